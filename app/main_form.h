@@ -1,0 +1,221 @@
+#pragma once
+// TMainForm: the program's one long-lived window, as a model. It owns every
+// control, timer, socket, list and engine for the life of the program; each
+// activity is a chain of its timer ticks and socket events. Its handlers are
+// defined in the folder of the subsystem they serve (session/, library/ ...).
+
+#include "components/combo_box.h"
+#include "components/component.h"
+#include "components/list_box.h"
+#include "components/list_view.h"
+#include "components/status_bar.h"
+#include "components/web_browser.h"
+#include "net/tw_socket.h"
+#include "session/block_receiver.h"
+
+#include <QObject>
+#include <QTimer>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TDialogs;
+class TPerson;
+class FsNode;
+class TMyDownloadPool;
+class TMyUploadPool;
+
+// The one main-window pointer: the protocol log finds the program folder here.
+class TMainForm;
+extern TMainForm* MainForm;
+
+void LogProtocol(const char* text);
+
+class TMainForm : public QObject {
+    Q_OBJECT
+public:
+    explicit TMainForm(TDialogs& dialogs, QObject* parent = nullptr);
+    ~TMainForm() override;  // FormDestroy
+
+    static constexpr const char* kCaption = "Sondrel ver. 1.0 Beta Build ( 11 )";
+
+    TDialogs& dialogs;
+
+    // ---- Application core: start-up, shutdown, logs (app/) ----
+    void FormCreate();
+    bool FormCloseQuery();
+    void FormDestroy();
+    void ExitButtonClick();
+    void Baigti1Click();
+    void Apie1Click();
+    void VersionTimerTimer() {}
+    void LogDebug(const std::string& message);
+    void ApplicationEvents1Exception(const std::exception& e);
+
+    std::string programFolder;
+    std::unique_ptr<TPerson> person;
+    // The program folder followed by "/" and a path below it.
+    std::string Path(const std::string& rest) const;
+
+    // ---- Tool bar and status bar ----
+    TButton ExitButton{"", "Baigti Darba"};
+    TButton ConnectButton{"", "Prisijungti"};
+    TButton DisconnectButton{"", "Atsijungti"};
+    TButton UserButton;
+    TButton ToolButton2;
+    TStatusBar StatusBar1{4};
+
+    // ---- Page "Online MP3 Biblioteka" ----
+    TComboBox artistBox, songBox, albumBox, qualityBox, sizeBox, resultBox;
+    TEdit searchBox;
+    TButton searchButton{"Vykdyti Paieska"};
+    TButton CleanupQueryButton{"", "Isvalyti paieskos parametrus"};
+    TListView foundMp3List;
+    TButton downloadButton{"Atsisiusti"};
+    TButton Mp3ByUserButton{"Sio vartotojo siulomos bylos"};
+    TLabel statusLabel{"Not Connected"};
+    TButton NextResultsButton{">>>", "Sekantys rezultatai"};
+    TButton PrevResultsButton{"<<<", "Grizti prie buvusiu rezultatu"};
+
+    // ---- Page "Mano MP3" ----
+    TListView MyMp3Files;
+    TLabel FindLabel{"Viso siulomu bylu: 0"};
+    TButton listenToMyMp3{"Klausytis"};
+    TButton SearchMyMp3Button{"Surasti"};
+    TImage SearchImage{0};   // the scanning icon, 16 px high while a scan runs
+    TImage BoxImage{16};
+
+    // ---- Page "Bylu siuntimai" ----
+    TListView downloadListView;
+    TListView UploadListView;
+    TButton CancelDownloadButton{"Nutraukti"};
+    TButton ResumeDownloadButton{"Testi"};
+    TButton PauseDownloadButton{"Sustabdyti"};
+    TButton SpeedButton1{"Isvalyti atsiustas"};
+    TButton SpeedButton2{"Priimtos bylos"};
+    TLabel downloadLabel{"Not Connected"};
+
+    // ---- Page "Vartotoju pokalbiai" ----
+    TWebBrowser ChatBrowser;
+
+    // ---- Page "Debug Page" ----
+    TListBox debugListBox;
+
+    // ---- Timers ----
+    QTimer ConnectTimer, ButtonTimer, BannerRefresh, Mp3RefreshTimer, NextDriveSearch, SendMp3Timer,
+        Mp3ListRefresh, FindTimer, Mp3ReceiveRetryTimer, SendMp3Request, UploadListRefresh, VersionTimer;
+
+    // ---- Sockets ----
+    TWSocket MyClient;
+    TWSocket SearchClient;
+
+    // ---- Session with the index server (session/) ----
+    void ConnectTimerTimer();
+    void ConnectButtonClick();
+    void DisconnectButtonClick();
+    void BannerRefreshTimer();
+    void ButtonTimerTimer();
+    void MyClientSessionConnected(TWSocket* sender, int error);
+    void MyClientDataAvailable(TWSocket* sender, int error);
+    void MyClientSessionClosed(TWSocket* sender, int error);
+    void MyClientError(TWSocket* sender);
+    void MyClientSocksError(TWSocket* sender, int error, const std::string& message);
+    void MyClientBgException(TWSocket* sender, const std::exception& e, bool& canClose);
+    void HandleReply(int code, const std::string& argument);
+    bool SendLine(const std::string& text);
+    void SendFileBlock(const std::string& path);
+    void SetSearchControlsEnabled(bool flag);
+
+    std::string serverAddress, serverName, serverCity;
+    int requestState = 0;
+    char lineBuffer[2048] = {};
+    int lineLength = 0;
+    BlockReceiver sessionBlock;
+    std::vector<std::string> ftpServerList;
+    std::string ftpServer;
+
+    // ---- Music library (library/) ----
+    void SearchMyMp3ButtonClick();
+    void StartMp3Scan();
+    void NextDriveSearchTimer();
+    void AddMp3File(const std::string& fileName, const std::string& folder);
+    void SaveMp3Archive();
+    void Mp3RefreshTimerTimer();
+    void Mp3ListRefreshTimer();
+    void PrepareMp3Queue();
+    void SendMp3TimerTimer();
+    void MyMp3FilesColumnClick(int column);
+    int MyMp3FilesCompare(const TListItem& a, const TListItem& b) const;
+    void MyMp3FilesDblClick();
+
+    std::vector<std::string> queueList, archiveList;
+    int sortColumn = 0;
+    int lastSortColumn = 0;
+    char scanDrive = 0;
+    std::unique_ptr<FsNode> scanRoot;
+
+    // ---- Search (search/) ----
+    void searchButtonClick();
+    void searchBoxKeyDown(int key);
+    void Mp3ByUserButtonClick();
+    void CleanupQueryButtonClick();
+    void FindTimerTimer();
+    bool SendSearchLine(const std::string& line);
+    void SearchClientDataAvailable(TWSocket* sender, int error);
+    void SearchClientSessionClosed(TWSocket* sender, int error);
+    void SearchClientError(TWSocket* sender);
+    void SearchClientSocksError(TWSocket* sender, int error, const std::string& message);
+    void SearchClientBgException(TWSocket* sender, const std::exception& e, bool& canClose);
+    void HandleSearchReply(int code, const std::string& argument);
+    void LoadSearchResults();
+    void foundMp3ListColumnClick(int column);
+    int foundMp3ListCompare(const TListItem& a, const TListItem& b) const;
+    void foundMp3ListDblClick();
+
+    char searchLineBuffer[2048] = {};
+    int searchLineLength = 0;
+    BlockReceiver searchBlock;
+    std::vector<std::string> searchRecords;
+    std::string searchUserName;
+    int foundSortColumn = 0;
+    int foundMarkedColumn = 1;
+
+    // ---- Transfers (transfers/) ----
+    void downloadButton1Click();
+    void SendMp3RequestTimer();
+    void UploadListRefreshTimer();
+    void Mp3ReceiveRetryTimerTimer();
+    void LoadDownloadList();
+    void LoadUploadList();
+    void PauseDownloadButtonClick();
+    void ResumeDownloadButtonClick();
+    void CancelDownloadButtonClick();
+    void SpeedButton1Click();
+    // Discards both engines (every transfer stops), empties both lists and
+    // puts fresh, empty engines in their place.
+    void ReplaceTransferEngines();
+
+    std::vector<std::string> requestQueue;
+    std::unique_ptr<TMyDownloadPool> downloadPool;
+    std::unique_ptr<TMyUploadPool> uploadPool;
+
+    // ---- Profile and settings (profile/) ----
+    void UserButtonClick();
+    void ToolButton2Click();
+
+    // ---- Desktop integration (desktop/) ----
+    void listenToMyMp3Click();
+    void SpeedButton2Click();
+    // Opens the chat page for the profile's name in ChatBrowser.
+    void OpenChatPage();
+
+signals:
+    // Every debug-log line, as written (the console front end echoes them).
+    void debugLogged(const std::string& line);
+    // The window should close (tool button, menu).
+    void closeRequested();
+
+private:
+    void createComponents();
+    void connectHandlers();
+};

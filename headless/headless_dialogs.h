@@ -1,0 +1,23 @@
+#pragma once
+// Dialogs of the console front end: message boxes go to the debug log (and so
+// to standard error), every other dialog is answered by its default.
+
+#include "platform/dialogs.h"
+
+#include <functional>
+
+class TMainForm;
+
+class THeadlessDialogs : public TDialogs {
+public:
+    // Called when the program cannot go on without a person at the keyboard.
+    std::function<void(const std::string& why)> onFatal;
+    TMainForm* form = nullptr;
+
+    void showMessage(const std::string& text, const std::string& caption, TMsgIcon icon) override;
+    void editProfile(TPersonForm& form) override;
+    void configure(TConfigForm& form) override;
+    void chooseServer(TServerListForm& form) override;
+    void showAbout() override {}
+    bool chooseFolder(const std::string&, std::string&) override { return false; }
+};

@@ -1,0 +1,24 @@
+#pragma once
+// Reads the fixed 128-byte ID3v1 tag at the end of an MP3 file.
+
+#include <cstdint>
+#include <string>
+
+// Carriage returns, line feeds and tabs among the first `width` bytes become
+// spaces; then trailing spaces become zero bytes. Works in place.
+void CleanTagText(char* text, int width);
+
+class ID3v1 {
+public:
+    std::string marker;
+    std::string title;
+    std::string artist;
+    std::string year;
+    std::string album;
+    std::string comment;
+    std::string errorText;
+    std::int32_t fileSize = 0;
+    bool valid = false;
+
+    void Read(const std::string& path);
+};

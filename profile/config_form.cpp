@@ -1,0 +1,57 @@
+#include "profile/config_form.h"
+
+#include "app/str_args.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/program_folder.h"
+
+#include <cstdio>
+
+namespace {
+constexpr size_t kLineLimit = 255;
+}
+
+TConfigForm::TConfigForm(TDialogs& dialogs, std::string folder, QObject* parent)
+    : TForm(parent), dialogs_(dialogs), folder_(std::move(folder)) {}
+
+std::string TConfigForm::OptionsPath() const {
+    return ProgramPath(folder_, "Temp/options.dat");
+}
+
+void TConfigForm::FormCreate() {
+    if (std::FILE* f = std::fopen(OptionsPath().c_str(), "r")) {
+        std::string line;
+        while (ReadTextLine(f, line, kLineLimit)) {
+            if (line.empty()) continue;
+            StrArgs args(line, ";");
+            if (args.count >= 2 && std::string(args.field(0)) == "DOWNLOADDIR") downloadDir.setText(args.field(1));
+        }
+        std::fclose(f);
+    }
+    if (downloadDir.Text().empty()) downloadDir.setText(ProgramPath(folder_, "Downloaded"));
+    Save();
+}
+
+bool TConfigForm::Save() {
+    std::FILE* f = std::fopen(OptionsPath().c_str(), "w");
+    if (!f) {
+        dialogs_.showMessage("Unable To Save Configuration!", "Error", TMsgIcon::Error);
+        return false;
+    }
+    std::fprintf(f, "DOWNLOADDIR;%s\n", downloadDir.Text().c_str());
+    std::fclose(f);
+    return true;
+}
+
+void TConfigForm::SpeedButton1Click() {
+    std::string chosen;
+    if (dialogs_.chooseFolder(downloadDir.Text() + "/", chosen)) downloadDir.setText(chosen);
+}
+
+void TConfigForm::Button1Click() {
+    if (Save()) Close(mrOk);
+}
+
+void TConfigForm::Button2Click() {
+    Close(mrCancel);
+}

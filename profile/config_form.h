@@ -1,0 +1,33 @@
+#pragma once
+// "Konfiguracija": the folder for received MP3 files, kept in Temp/options.dat
+// as the single line "DOWNLOADDIR;<folder>".
+
+#include "components/component.h"
+#include "components/form.h"
+
+class TDialogs;
+
+class TConfigForm : public TForm {
+    Q_OBJECT
+public:
+    TConfigForm(TDialogs& dialogs, std::string folder, QObject* parent = nullptr);
+
+    static constexpr const char* kCaption = "Konfiguracija";
+    static constexpr const char* kFolderLabel = "Priimtu Mp3 bylu direktorija";
+
+    TEdit downloadDir;
+    TButton SpeedButton1{"Surasti"};
+    TButton Button1{"Ok"};
+    TButton Button2{"Cancel"};
+
+    std::string OptionsPath() const;
+    void FormCreate();        // load, apply the default, save at once
+    void SpeedButton1Click(); // folder picker
+    void Button1Click();      // save, and close when that worked
+    void Button2Click();
+    bool Save();
+
+private:
+    TDialogs& dialogs_;
+    std::string folder_;
+};

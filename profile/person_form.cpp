@@ -1,0 +1,81 @@
+#include "profile/person_form.h"
+
+#include "platform/dialogs.h"
+#include "profile/person.h"
+
+#include <cctype>
+#include <climits>
+#include <strings.h>
+
+const std::vector<std::string>& TPersonForm::Cities() {
+    static const std::vector<std::string> cities = {
+        "Akmene",      "Alytus",     "Anyksciai", "Birstonas",  "Birzai",      "Druskininkai", "Elektrenai",
+        "Ignalina",    "Jonava",     "Joniskis",  "Jurbarkas",  "Kaisiadorys", "Kalvarija",    "Kaunas",
+        "Kazlu Ruda",  "Kelme",      "Kedainiai", "Klaipeda",   "Kretinga",    "Kupiskis",     "Lazdijai",
+        "Marijampole", "Mazeikiai",  "Moletai",   "Neringa",    "Pagegiai",    "Pakruojis",    "Palanga",
+        "Panevezys",   "Pasvalys",   "Plunge",    "Prienai",    "Radviliskis", "Raseiniai",    "Rietavas",
+        "Rokiskis",    "Skuodas",    "Sakiai",    "Salcininkai", "Siauliai",   "Silale",       "Silute",
+        "Sirvintos",   "Svencionys", "Taurage",   "Telsiai",    "Trakai",      "Ukmerge",      "Utena",
+        "Varena",      "Vilkaviskis", "Vilnius",  "Visaginas",  "Zarasai"};
+    return cities;
+}
+
+int AtoiLike(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > INT_MAX) value = INT_MAX + 1LL;  // saturate: only 1 matters to the callers
+    }
+    return static_cast<int>(negative ? -value : (value > INT_MAX ? INT_MAX : value));
+}
+
+TPersonForm::TPersonForm(TDialogs& dialogs, TPerson* person, QObject* parent)
+    : TForm(parent), cityBox(Cities()), dialogs_(dialogs), person_(person) {
+    RadioButton1.setChecked(true);
+}
+
+void TPersonForm::checkRadio(int which) {
+    RadioButton1.setChecked(which == 1);
+    RadioButton2.setChecked(which == 2);
+}
+
+void TPersonForm::FormShow() {
+    cityBox.setItemIndex(0);
+    if (!person_) {
+        dialogs_.showMessage("Negaliu atidaryti asmens bylos", "Klaida!", TMsgIcon::Error);
+        Close(mrCancel);
+        return;
+    }
+    Edit1.setText(person_->name);
+    Edit2.setText(person_->email);
+    Edit3.setText(person_->password);
+    checkRadio(AtoiLike(person_->sex) == 1 ? 1 : 2);
+    int match = -1;
+    for (int i = 0; i < static_cast<int>(Cities().size()); ++i)
+        if (strcasecmp(Cities()[i].c_str(), person_->city.c_str()) == 0) {
+            match = i;
+            break;
+        }
+    cityBox.setItemIndex(match);
+}
+
+void TPersonForm::BitBtn1Click() {
+    saved = true;
+    if (person_) {
+        person_->name = Edit1.Text();
+        person_->email = Edit2.Text();
+        person_->password = Edit3.Text();
+        person_->city = cityBox.Text();
+        if (RadioButton1.Checked()) person_->sex = "1";
+        if (RadioButton2.Checked()) person_->sex = "0";
+    }
+    Close(mrOk);
+}
+
+void TPersonForm::BitBtn2Click() {
+    Close(mrCancel);
+}

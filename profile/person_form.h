@@ -1,0 +1,43 @@
+#pragma once
+// "Vartotojo nustatymai": the profile dialog, editing the live record in place.
+
+#include "components/combo_box.h"
+#include "components/component.h"
+#include "components/form.h"
+
+class TDialogs;
+class TPerson;
+
+class TPersonForm : public TForm {
+    Q_OBJECT
+public:
+    TPersonForm(TDialogs& dialogs, TPerson* person, QObject* parent = nullptr);
+
+    static constexpr const char* kCaption = "Vartotojo nustatymai";
+    static constexpr const char* kHeading = "Iveskite savo duomenis";
+    static const std::vector<std::string>& Cities();
+
+    TEdit Edit1;  // "Vardas"
+    TEdit Edit2;  // "E-Mail adresas"
+    TEdit Edit3;  // "Slaptazodis", shown as "*"
+    TCheck RadioButton1{"Vyras"};
+    TCheck RadioButton2{"Moteris"};
+    TComboBox cityBox;
+    TButton BitBtn1{"OK"};
+    TButton BitBtn2{"Cancel"};
+
+    bool saved = false;
+
+    void FormShow();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    // Radio buttons exclude each other, as the window's would.
+    void checkRadio(int which);
+
+private:
+    TDialogs& dialogs_;
+    TPerson* person_;
+};
+
+// The C library's atoi: leading blanks, an optional sign, the digits after it.
+int AtoiLike(const std::string& text);

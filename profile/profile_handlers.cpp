@@ -1,0 +1,20 @@
+// The main window's profile and configuration buttons.
+
+#include "app/main_form.h"
+#include "platform/dialogs.h"
+#include "profile/config_form.h"
+#include "profile/person.h"
+#include "profile/person_form.h"
+
+void TMainForm::UserButtonClick() {
+    TPersonForm form(dialogs, person.get());
+    dialogs.editProfile(form);
+    if (form.saved && !person->save())
+        dialogs.showMessage("Negaliu issaugoti asmens bylos", "Klaida!", TMsgIcon::Error);
+}
+
+void TMainForm::ToolButton2Click() {
+    TConfigForm form(dialogs, programFolder);
+    form.FormCreate();
+    dialogs.configure(form);
+}

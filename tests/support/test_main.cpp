@@ -1,0 +1,20 @@
+// Every test program runs its tests inside an application object, so that
+// timers and sockets work; the window's tests replace it with a QApplication.
+
+#include "app/application.h"
+
+#include <QCoreApplication>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <memory>
+
+__attribute__((weak)) std::unique_ptr<QCoreApplication> MakeTestApplication(int& argc, char** argv) {
+    return std::make_unique<TApplication<QCoreApplication>>(argc, argv);
+}
+
+int main(int argc, char** argv) {
+    std::signal(SIGPIPE, SIG_IGN);
+    ::testing::InitGoogleTest(&argc, argv);
+    auto app = MakeTestApplication(argc, argv);
+    return RUN_ALL_TESTS();
+}

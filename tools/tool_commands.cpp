@@ -1,0 +1,5 @@
+#include "tools/tool_commands.h"
+
+std::vector<ToolCommand> ToolCommands() {
+    return {};
+}
