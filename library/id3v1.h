@@ -10,6 +10,10 @@ void CleanTagText(char* text, int width);
 
 class ID3v1 {
 public:
+    static constexpr int kTagSize = 128;
+    // The track number and genre bytes at the end are never looked at.
+    static constexpr int kReadSize = 126;
+
     std::string marker;
     std::string title;
     std::string artist;
@@ -20,5 +24,7 @@ public:
     std::int32_t fileSize = 0;
     bool valid = false;
 
+    // Fills the fields from the file's tag; `valid` and `errorText` tell how
+    // it went. One reader per file.
     void Read(const std::string& path);
 };

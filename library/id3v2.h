@@ -20,9 +20,23 @@ public:
     std::int32_t fileSize = 0;
     bool valid = false;
 
+    // Fills the fields from the file's head; `valid` and `errorText` tell how
+    // it went. One reader per file.
     void Read(const std::string& path);
-    // Fills `head` with up to `count` bytes of the file; returns how many.
+    // Fills `head` with up to `count` bytes of the file, opened exclusively;
+    // returns how many (0 when it cannot be opened). Sets `fileSize`.
     int ReadFileHead(const std::string& path, unsigned char* head, int count);
+    // The text after the first occurrence of `frameId` in the 512-byte head,
+    // up to the next known frame identifier; empty when absent.
     std::string FindFrameText(const unsigned char* head, const char* frameId);
+    // Appends `text` and a line end to "id3v2.txt"; dropped when the file
+    // cannot be opened.
     static void Id3v2Log(const std::string& text);
+
+private:
+    // While Read runs, trace lines gather here and go to "id3v2.txt" in one
+    // append, so a read opens the trace file once instead of once per line.
+    void Trace(const char* text, size_t length);
+    bool batching_ = false;
+    std::string trace_;
 };

@@ -1,0 +1,67 @@
+#include "library/id3v1.h"
+
+#include <cstdio>
+#include <cstring>
+
+void CleanTagText(char* text, int width) {
+    for (int i = 0; i < width; ++i) {
+        if (text[i] == '\r' || text[i] == '\n' || text[i] == '\t') text[i] = ' ';
+    }
+    // Only spaces count as padding: a zero byte ends the trim, so spaces
+    // standing before zero padding are kept.
+    for (int i = width - 1; i >= 0 && text[i] == ' '; --i) text[i] = '\0';
+}
+
+namespace {
+
+// A fixed-width field as text: cleaned, then cut at its first zero byte.
+std::string FieldText(const char* tag, int offset, int width) {
+    char field[32];
+    std::memcpy(field, tag + offset, width);
+    CleanTagText(field, width);
+    return std::string(field, ::strnlen(field, width));
+}
+
+bool IsTagMarker(const char* bytes) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return lower(bytes[0]) == 't' && lower(bytes[1]) == 'a' && lower(bytes[2]) == 'g';
+}
+
+}  // namespace
+
+void ID3v1::Read(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        errorText = "Unable to open file " + path;
+        return;
+    }
+    // Unbuffered: the one read below goes straight into the tag buffer.
+    std::setvbuf(f, nullptr, _IONBF, 0);
+
+    char tag[kReadSize];
+    bool haveBlock = false;
+    if (::fseeko(f, 0, SEEK_END) == 0) {
+        const off_t length = ::ftello(f);
+        fileSize = static_cast<std::int32_t>(length);
+        haveBlock = length >= kTagSize && ::fseeko(f, length - kTagSize, SEEK_SET) == 0 &&
+                    std::fread(tag, 1, kReadSize, f) == static_cast<size_t>(kReadSize);
+    }
+    std::fclose(f);
+
+    if (!haveBlock) {
+        errorText.assign("Unable to read data from file");
+        return;
+    }
+    // The marker is text like the fields: it ends at a zero byte.
+    marker.assign(tag, ::strnlen(tag, 3));
+    if (!IsTagMarker(tag)) {
+        errorText = "No valid TAG found. Read " + marker;
+        return;
+    }
+    title = FieldText(tag, 3, 30);
+    artist = FieldText(tag, 33, 30);
+    album = FieldText(tag, 63, 30);
+    year = FieldText(tag, 93, 4);
+    comment = FieldText(tag, 97, 28);
+    valid = true;
+}

@@ -1,0 +1,204 @@
+#include "library/id3v2.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "library/id3v1.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr char kTraceFile[] = "id3v2.txt";
+constexpr char kOpening[] = "opening file";
+constexpr char kOpened[] = "opened file";
+constexpr char kLooking[] = "looking for tags";
+
+// A text ends at the next frame whose identifier is one of these.
+constexpr char kStopList[][5] = {"TENC", "TCOP", "TOPE", "TCOM", "COMM", "TYER", "TPE1", "TALB",
+                                 "TIT2", "TIT3", "TRCK", "TCON", "TMED", "TLEN", "TFLT", "TBPM",
+                                 "GEOB", "UFID", "TSIZ", "TPE2", "FID2", "PCNT", "TSSE"};
+constexpr int kStopCount = sizeof(kStopList) / sizeof(kStopList[0]);
+static_assert(kStopCount == 23);
+
+// Frame texts start after the identifier, four size bytes, two flag bytes and
+// the encoding byte; at most this many positions are looked at.
+constexpr int kTextOffset = 11;
+constexpr int kTextSpan = 50;
+
+constexpr unsigned char Lower(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+}
+
+// Four characters, letter case folded, as one number: a window holding a zero
+// byte never equals a four-letter identifier, whose bytes are all non-zero.
+constexpr std::uint32_t Pack(unsigned char a, unsigned char b, unsigned char c, unsigned char d) {
+    return std::uint32_t(Lower(a)) | std::uint32_t(Lower(b)) << 8 | std::uint32_t(Lower(c)) << 16 |
+           std::uint32_t(Lower(d)) << 24;
+}
+
+constexpr std::uint32_t PackId(const char* id) {
+    return Pack(static_cast<unsigned char>(id[0]), static_cast<unsigned char>(id[1]), static_cast<unsigned char>(id[2]),
+                static_cast<unsigned char>(id[3]));
+}
+
+struct StopSet {
+    std::uint32_t ids[kStopCount];
+    constexpr StopSet() : ids() {
+        for (int i = 0; i < kStopCount; ++i) ids[i] = PackId(kStopList[i]);
+    }
+};
+constexpr StopSet kStops;
+
+bool IsStopId(std::uint32_t window) {
+    for (std::uint32_t id : kStops.ids) {
+        if (id == window) return true;
+    }
+    return false;
+}
+
+// The four-character window over the head: its first character is kept when
+// the byte under it is zero, so "T\0IT2" reads as "TIT2" one byte on.
+struct Window {
+    unsigned char c[4] = {0, 0, 0, 0};
+    void MoveTo(const unsigned char* head, int at) {
+        if (head[at] != 0) c[0] = head[at];
+        c[1] = head[at + 1];
+        c[2] = head[at + 2];
+        c[3] = head[at + 3];
+    }
+    std::uint32_t Packed() const { return Pack(c[0], c[1], c[2], c[3]); }
+    // The window read as text ending at its first zero byte, compared with
+    // `id` without regard to case.
+    bool Equals(const char* id, size_t idLength) const {
+        size_t length = 0;
+        while (length < 4 && c[length] != 0) ++length;
+        if (length != idLength) return false;
+        for (size_t i = 0; i < length; ++i) {
+            if (Lower(c[i]) != Lower(static_cast<unsigned char>(id[i]))) return false;
+        }
+        return true;
+    }
+};
+
+// Where `frameId` first stands in the head, or -1.
+int FindFrame(const unsigned char* head, const char* frameId) {
+    const size_t idLength = std::strlen(frameId);
+    const std::uint32_t wanted = idLength == 4 ? PackId(frameId) : 0;
+    Window window;
+    for (int p = 0; p + 3 < ID3v2::kHeadSize; ++p) {
+        window.MoveTo(head, p);
+        if (idLength == 4 ? window.Packed() == wanted : window.Equals(frameId, idLength)) return p;
+    }
+    return -1;
+}
+
+bool IsYearFrame(const char* frameId) {
+    return std::strlen(frameId) == 4 && PackId(frameId) == PackId("TYER");
+}
+
+void AppendToTrace(const char* bytes, size_t length) {
+    const int fd = ::open(kTraceFile, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    while (length > 0) {
+        const ssize_t written = ::write(fd, bytes, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) break;
+        bytes += written;
+        length -= static_cast<size_t>(written);
+    }
+    ::close(fd);
+}
+
+}  // namespace
+
+void ID3v2::Id3v2Log(const std::string& text) {
+    std::string line;
+    line.reserve(text.size() + 1);
+    line.append(text).push_back('\n');
+    AppendToTrace(line.data(), line.size());
+}
+
+void ID3v2::Trace(const char* text, size_t length) {
+    if (batching_) {
+        trace_.append(text, length).push_back('\n');
+    } else {
+        Id3v2Log(std::string(text, length));
+    }
+}
+
+int ID3v2::ReadFileHead(const std::string& path, unsigned char* head, int count) {
+    Trace(kOpening, sizeof(kOpening) - 1);
+    Trace(path.data(), path.size());
+    const int fd = OpenExclusive(path);
+    if (fd < 0) return 0;
+    Trace(kOpened, sizeof(kOpened) - 1);
+    fileSize = static_cast<std::int32_t>(FileSizeOf(fd));
+    int got = 0;
+    while (got < count) {
+        const ssize_t n = ::read(fd, head + got, static_cast<size_t>(count - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<int>(n);
+    }
+    CloseExclusive(fd);
+    return got;
+}
+
+std::string ID3v2::FindFrameText(const unsigned char* head, const char* frameId) {
+    Trace(kLooking, sizeof(kLooking) - 1);
+    const int p = FindFrame(head, frameId);
+    if (p < 0) return std::string();
+
+    const bool yearFrame = IsYearFrame(frameId);
+    char text[kTextSpan];
+    int length = 0;
+    Window window;
+    for (int q = p + kTextOffset; q < p + kTextSpan;) {
+        if (q + 3 >= kHeadSize) break;
+        window.MoveTo(head, q);
+        if (head[q] == 255) break;
+        if (IsStopId(window.Packed())) break;
+        // The language code of a comment in English is skipped; any other
+        // language code becomes part of the text.
+        if (head[q] == 'e' && head[q + 1] == 'n' && head[q + 2] == 'g') {
+            q += 3;
+            continue;
+        }
+        if (head[q] != 0) {
+            text[length++] = static_cast<char>(head[q]);
+            if (length == 4 && yearFrame) break;
+        }
+        ++q;
+    }
+    CleanTagText(text, length);
+    return std::string(text, ::strnlen(text, static_cast<size_t>(length)));
+}
+
+void ID3v2::Read(const std::string& path) {
+    batching_ = true;
+    trace_.reserve(path.size() + 128);
+
+    unsigned char head[kHeadSize];
+    const int got = ReadFileHead(path, head, kHeadSize);
+    if (got < kHeadSize) {
+        errorText.assign("Unable to read data from file");
+    } else {
+        valid = Lower(head[0]) == 'i' && Lower(head[1]) == 'd' && head[2] == '3';
+        if (!valid) {
+            errorText = "No valid TAG found. Read " + marker;
+        } else {
+            title = FindFrameText(head, "TIT2");
+            artist = FindFrameText(head, "TPE1");
+            album = FindFrameText(head, "TALB");
+            year = FindFrameText(head, "TYER");
+            comment = FindFrameText(head, "COMM");
+        }
+    }
+
+    batching_ = false;
+    AppendToTrace(trace_.data(), trace_.size());
+    trace_.clear();
+}
