@@ -40,6 +40,7 @@ void InstallSignalHandlers(QObject* parent) {
 int RunHeadless(int argc, char** argv) {
     TApplication<QCoreApplication> app(argc, argv);
     std::signal(SIGPIPE, SIG_IGN);
+    InstallSignalHandlers(&app);
     int status = 0;
     THeadlessDialogs dialogs;
     dialogs.onFatal = [&](const std::string& why) {
@@ -57,7 +58,6 @@ int RunHeadless(int argc, char** argv) {
 
     THeadlessConsole console(form);
     QObject::connect(&console, &THeadlessConsole::quitRequested, &app, &QCoreApplication::quit);
-    InstallSignalHandlers(&app);
 
     const int rc = app.exec();
     form.FormCloseQuery();

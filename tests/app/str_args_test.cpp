@@ -16,6 +16,9 @@ struct SplitCase {
     std::vector<std::string> fields;
 };
 
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
+
 class StrArgsSplit : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(StrArgsSplit, GivesTheFieldsBetweenRunsOfSeparators) {

@@ -1,0 +1,70 @@
+#include "support/program_process.h"
+
+#include "support/wait.h"
+
+#include <csignal>
+
+ProgramProcess::ProgramProcess(const std::string& program, const std::vector<std::string>& args,
+                               const std::string& folder, const std::map<std::string, std::string>& env) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const auto& [k, v] : env) environment.insert(QString::fromStdString(k), QString::fromStdString(v));
+    process_.setProcessEnvironment(environment);
+    process_.setWorkingDirectory(QString::fromStdString(folder));
+    QStringList list;
+    for (const auto& a : args) list << QString::fromStdString(a);
+    process_.start(QString::fromStdString(program), list);
+    process_.waitForStarted(10000);
+}
+
+ProgramProcess::~ProgramProcess() {
+    if (process_.state() != QProcess::NotRunning) {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+}
+
+std::string ProgramProcess::Built(const std::string& name) {
+    return std::string(SONDREL_BINARY_DIR) + "/" + name;
+}
+
+void ProgramProcess::drain() {
+    out_ += process_.readAllStandardOutput().toStdString();
+    err_ += process_.readAllStandardError().toStdString();
+}
+
+std::string ProgramProcess::out() {
+    drain();
+    return out_;
+}
+
+std::string ProgramProcess::err() {
+    drain();
+    return err_;
+}
+
+void ProgramProcess::write(const std::string& bytes) {
+    process_.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    process_.waitForBytesWritten(5000);
+}
+
+void ProgramProcess::closeInput() {
+    process_.closeWriteChannel();
+}
+
+bool ProgramProcess::waitForStderr(const std::string& text, int timeoutMs) {
+    return WaitUntil([&] { return err().find(text) != std::string::npos; }, timeoutMs);
+}
+
+bool ProgramProcess::waitForStdout(const std::string& text, int timeoutMs) {
+    return WaitUntil([&] { return out().find(text) != std::string::npos; }, timeoutMs);
+}
+
+int ProgramProcess::waitForExit(int timeoutMs) {
+    if (!WaitUntil([&] { return process_.state() == QProcess::NotRunning; }, timeoutMs)) return -1;
+    drain();
+    return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+}
+
+void ProgramProcess::signal(int sig) {
+    ::kill(static_cast<pid_t>(process_.processId()), sig);
+}
