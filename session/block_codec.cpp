@@ -1,0 +1,404 @@
+#include "session/block_codec.h"
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t kFlagCompressed = 0;
+constexpr uint8_t kFlagStored = 1;
+constexpr size_t kHeaderBytes = 4;
+constexpr size_t kItemMax = 16;        // longest copy item
+constexpr size_t kWideSpan = 16 * 16;  // input that one full pass of 16 items may consume
+constexpr unsigned kHashEntries = 4096;
+constexpr unsigned kMaxOffset = 4095;
+
+// Unaligned little-endian loads and stores; fixed-size memcpy becomes a single move.
+inline uint32_t Load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+inline uint64_t Load64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+inline void Store64(uint8_t* p, uint64_t v) {
+    std::memcpy(p, &v, 8);
+}
+inline void Copy8(uint8_t* to, const uint8_t* from) {
+    Store64(to, Load64(from));
+}
+
+size_t Store(const uint8_t* source, size_t length, uint8_t* destination) {
+    destination[0] = kFlagStored;
+    destination[1] = destination[2] = destination[3] = 0;
+    if (length) std::memcpy(destination + kHeaderBytes, source, length);
+    return length + kHeaderBytes;
+}
+
+// Hash of the three bytes at the start of w, as LZRW1 defines it.
+inline unsigned Hash(uint32_t w) {
+    const uint32_t x = ((w & 0xFF) << 8) ^ ((w >> 4) & 0xFF0) ^ ((w >> 16) & 0xFF);
+    return (40543u * x >> 4) & (kHashEntries - 1);
+}
+
+// Length of the match at s against p, given that their first three bytes are
+// equal; both have 16 readable bytes.
+inline size_t MatchLength(const uint8_t* s, const uint8_t* p) {
+    const uint64_t low = Load64(s) ^ Load64(p);
+    if (low) return static_cast<size_t>(__builtin_ctzll(low)) >> 3;
+    const uint64_t high = Load64(s + 8) ^ Load64(p + 8);
+    if (high) return 8 + (static_cast<size_t>(__builtin_ctzll(high)) >> 3);
+    return kItemMax;
+}
+
+// Pos is the type of the positions kept in the hash table: 32 bits keep the
+// table small; 64 bits are only needed for inputs of 4 GiB and more.
+template <typename Pos>
+size_t Pack(const uint8_t* source, size_t length, uint8_t* destination) {
+    // An entry this far behind every position never yields a match, so the
+    // table needs no separate "empty" mark.
+    std::array<Pos, kHashEntries> table;
+    table.fill(static_cast<Pos>(0) - static_cast<Pos>(kMaxOffset + 1));
+
+    destination[0] = kFlagCompressed;
+    destination[1] = destination[2] = destination[3] = 0;
+    uint8_t* controlPlace = destination + kHeaderBytes;
+    uint8_t* out = controlPlace + 2;
+    uint8_t* const limit = destination + length;
+    size_t pos = 0;
+
+    // One hashed item at pos (which has 16 readable bytes). Returns 1 for a
+    // copy item, 0 for a literal.
+    auto item = [&]() -> uint32_t {
+        const uint32_t w = Load32(source + pos);
+        Pos& entry = table[Hash(w)];
+        const Pos candidate = entry;
+        entry = static_cast<Pos>(pos);
+        const Pos offset = static_cast<Pos>(static_cast<Pos>(pos) - candidate);
+        if (static_cast<Pos>(offset - 1) < kMaxOffset && ((Load32(source + candidate) ^ w) & 0xFFFFFF) == 0) {
+            const size_t len = MatchLength(source + pos, source + candidate);
+            out[0] = static_cast<uint8_t>(((offset & 0xF00) >> 4) + (len - 1));
+            out[1] = static_cast<uint8_t>(offset & 0xFF);
+            out += 2;
+            pos += len;
+            return 1;
+        }
+        *out++ = source[pos++];
+        return 0;
+    };
+
+    // Passes of 16 items while the input has room for all of them; the limit
+    // is only looked at between passes.
+    if (length >= kWideSpan) {
+        while (pos <= length - kWideSpan) {
+            if (out > limit) return Store(source, length, destination);
+            uint32_t control = 0;
+            for (unsigned i = 0; i < 16; ++i) control |= item() << i;
+            controlPlace[0] = static_cast<uint8_t>(control);
+            controlPlace[1] = static_cast<uint8_t>(control >> 8);
+            controlPlace = out;
+            out += 2;
+        }
+    }
+
+    // Then one item per pass; the last 16 bytes are always literals.
+    uint32_t control = 0;
+    unsigned count = 0;
+    for (;;) {
+        if (out > limit) return Store(source, length, destination);
+        if (pos + kItemMax > length) {
+            if (pos == length) break;
+            *out++ = source[pos++];
+        } else {
+            control |= item() << count;
+        }
+        if (++count == 16) {
+            controlPlace[0] = static_cast<uint8_t>(control);
+            controlPlace[1] = static_cast<uint8_t>(control >> 8);
+            controlPlace = out;
+            out += 2;
+            control = 0;
+            count = 0;
+        }
+    }
+    controlPlace[0] = static_cast<uint8_t>(control);
+    controlPlace[1] = static_cast<uint8_t>(control >> 8);
+    if (controlPlace + 2 == out) out -= 2;  // no item under the last control word
+    return static_cast<size_t>(out - destination);
+}
+
+// Walks a compressed body without writing, with the same checks as Unpack.
+CodecResult Count(const uint8_t* in, const uint8_t* end) {
+    CodecResult r;
+    uint32_t control = 0;
+    unsigned bits = 0;
+    while (in < end) {
+        if (bits == 0) {
+            if (end - in < 2) return {r.length, CodecError::Truncated};
+            control = in[0] | (in[1] << 8);
+            in += 2;
+            bits = 16;
+            continue;
+        }
+        if (control & 1) {
+            if (end - in < 2) return {r.length, CodecError::Truncated};
+            const size_t offset = ((in[0] & 0xF0u) << 4) | in[1];
+            if (offset == 0 || offset > r.length) return {r.length, CodecError::BadOffset};
+            r.length += (in[0] & 0x0Fu) + 1;
+            in += 2;
+        } else {
+            ++r.length;
+            ++in;
+        }
+        control >>= 1;
+        --bits;
+    }
+    return r;
+}
+
+// Copies len bytes from offset back; the bytes may overlap what is written.
+// Fast form: 16 bytes may be written, whatever len is.
+inline void CopyWide(uint8_t* out, size_t offset, size_t len) {
+    const uint8_t* from = out - offset;
+    if (offset >= 8) {
+        Copy8(out, from);
+        Copy8(out + 8, from + 8);
+    } else {
+        for (size_t i = 0; i < len; ++i) out[i] = from[i];
+    }
+}
+
+CodecResult Unpack(const uint8_t* in, const uint8_t* end, uint8_t* start, size_t capacity) {
+    uint8_t* out = start;
+    uint8_t* const outEnd = start + capacity;
+    auto fault = [&](CodecError e) { return CodecResult{static_cast<size_t>(out - start), e}; };
+
+    while (in < end) {
+        if (end - in < 2) return fault(CodecError::Truncated);
+        uint32_t control = in[0] | (in[1] << 8);
+        in += 2;
+
+        // Room for a whole group of 16 items with wide copies: no end checks
+        // inside it.
+        if (end - in >= 32 && outEnd - out >= static_cast<ptrdiff_t>(kWideSpan)) {
+            if (control == 0) {
+                Copy8(out, in);
+                Copy8(out + 8, in + 8);
+                in += 16;
+                out += 16;
+                continue;
+            }
+            for (unsigned i = 0; i < 16; ++i, control >>= 1) {
+                if (control & 1) {
+                    const size_t offset = ((in[0] & 0xF0u) << 4) | in[1];
+                    const size_t len = (in[0] & 0x0Fu) + 1;
+                    if (offset == 0 || offset > static_cast<size_t>(out - start)) return fault(CodecError::BadOffset);
+                    in += 2;
+                    CopyWide(out, offset, len);
+                    out += len;
+                } else {
+                    *out++ = *in++;
+                }
+            }
+            continue;
+        }
+
+        // Near either end: every item checked on its own.
+        for (unsigned i = 0; i < 16 && in < end; ++i, control >>= 1) {
+            if (control & 1) {
+                if (end - in < 2) return fault(CodecError::Truncated);
+                const size_t offset = ((in[0] & 0xF0u) << 4) | in[1];
+                const size_t len = (in[0] & 0x0Fu) + 1;
+                if (offset == 0 || offset > static_cast<size_t>(out - start)) return fault(CodecError::BadOffset);
+                if (static_cast<size_t>(outEnd - out) < len) return fault(CodecError::PastCapacity);
+                in += 2;
+                const uint8_t* from = out - offset;
+                for (size_t k = 0; k < len; ++k) out[k] = from[k];
+                out += len;
+            } else {
+                if (out == outEnd) return fault(CodecError::PastCapacity);
+                *out++ = *in++;
+            }
+        }
+    }
+    return {static_cast<size_t>(out - start), CodecError::None};
+}
+
+// Two text characters for each 12-bit value; 0 becomes the grave accent, never a space.
+struct EncodeTable {
+    std::array<uint16_t, 4096> pairs{};
+    constexpr EncodeTable() {
+        for (unsigned v = 0; v < 4096; ++v) {
+            const unsigned hi = v >> 6, lo = v & 63;
+            const unsigned c0 = hi ? hi + 32 : 96, c1 = lo ? lo + 32 : 96;
+            pairs[v] = static_cast<uint16_t>(c0 | (c1 << 8));
+        }
+    }
+};
+constexpr EncodeTable kEncode;
+
+inline char Char6(unsigned v) {
+    return static_cast<char>(v ? v + 32 : 96);
+}
+
+constexpr size_t kLineBytes = 45;
+
+// The four 6-bit values of four text characters, as one 24-bit number.
+inline uint32_t Decode4(uint32_t chars) {
+    const uint32_t s = ((chars & 0x3F3F3F3Fu) + 0x20202020u) & 0x3F3F3F3Fu;  // (c - 32) & 63 per byte
+    return ((s & 0x3F) << 18) | (((s >> 8) & 0x3F) << 12) | (((s >> 16) & 0x3F) << 6) | (s >> 24);
+}
+
+}  // namespace
+
+const char* CodecErrorText(CodecError error) {
+    switch (error) {
+        case CodecError::None:
+            return "no error";
+        case CodecError::TooShort:
+            return "packed data shorter than its header";
+        case CodecError::Truncated:
+            return "packed data cut off inside an item";
+        case CodecError::BadOffset:
+            return "copy item reaches before the start of the data";
+        case CodecError::PastCapacity:
+            return "data larger than its buffer";
+        case CodecError::ShortTextLine:
+            return "text line shorter than its length character says";
+    }
+    return "unknown error";
+}
+
+size_t PackBlock(const uint8_t* source, size_t length, uint8_t* destination) {
+    if (length <= kItemMax) return Store(source, length, destination);  // the packer would store them anyway
+    if (length < (size_t{1} << 32) - 2 * kHashEntries) return Pack<uint32_t>(source, length, destination);
+    return Pack<uint64_t>(source, length, destination);
+}
+
+CodecResult UnpackBlock(const uint8_t* source, size_t packedLength, uint8_t* destination, size_t capacity) {
+    if (packedLength < kHeaderBytes) return {0, CodecError::TooShort};
+    const size_t body = packedLength - kHeaderBytes;
+    if (source[0] == kFlagStored) {
+        if (body > capacity) return {0, CodecError::PastCapacity};
+        if (body) std::memcpy(destination, source + kHeaderBytes, body);
+        return {body, CodecError::None};
+    }
+    return Unpack(source + kHeaderBytes, source + packedLength, destination, capacity);
+}
+
+CodecResult UnpackedSize(const uint8_t* source, size_t packedLength) {
+    if (packedLength < kHeaderBytes) return {0, CodecError::TooShort};
+    if (source[0] == kFlagStored) return {packedLength - kHeaderBytes, CodecError::None};
+    return Count(source + kHeaderBytes, source + packedLength);
+}
+
+size_t EncodedTextLength(size_t n) {
+    const size_t full = n / kLineBytes, rest = n % kLineBytes;
+    return full * (1 + 4 * (kLineBytes / 3) + 2) + (rest ? 1 + 4 * ((rest + 2) / 3) + 2 : 0);
+}
+
+size_t EncodeText(char* destination, const uint8_t* source, size_t length) {
+    char* out = destination;
+    auto group = [&](uint32_t v) {
+        const uint16_t a = kEncode.pairs[v >> 12], b = kEncode.pairs[v & 0xFFF];
+        std::memcpy(out, &a, 2);
+        std::memcpy(out + 2, &b, 2);
+        out += 4;
+    };
+    size_t left = length;
+    while (left >= kLineBytes) {
+        *out++ = Char6(kLineBytes);
+        for (unsigned g = 0; g < kLineBytes / 3; ++g, source += 3)
+            group((uint32_t{source[0]} << 16) | (uint32_t{source[1]} << 8) | source[2]);
+        *out++ = '\r';
+        *out++ = '\n';
+        left -= kLineBytes;
+    }
+    if (left) {
+        *out++ = Char6(static_cast<unsigned>(left));
+        for (; left >= 3; left -= 3, source += 3)
+            group((uint32_t{source[0]} << 16) | (uint32_t{source[1]} << 8) | source[2]);
+        if (left) group((uint32_t{source[0]} << 16) | (left == 2 ? uint32_t{source[1]} << 8 : 0));
+        *out++ = '\r';
+        *out++ = '\n';
+    }
+    *out = '\0';
+    return static_cast<size_t>(out - destination);
+}
+
+CodecResult DecodeText(std::string_view text, uint8_t* destination, size_t capacity) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* line = begin;
+    uint8_t* out = destination;
+    uint8_t* const outEnd = destination + capacity;
+    while (line < end) {
+        const size_t n = static_cast<size_t>((static_cast<unsigned char>(*line) - 32) & 63);
+        const char* groups = line + 1;
+        const char* const groupsEnd = groups + 4 * ((n + 2) / 3);
+        const char* cr = static_cast<const char*>(std::memchr(line, '\r', static_cast<size_t>(end - line)));
+        const char* const lineEnd = cr ? cr : end;
+        // The groups must lie before the line end: a short line would
+        // otherwise take its bytes from the next line.
+        if (groupsEnd > lineEnd) return {static_cast<size_t>(out - destination), CodecError::ShortTextLine};
+        if (static_cast<size_t>(outEnd - out) < n)
+            return {static_cast<size_t>(out - destination), CodecError::PastCapacity};
+        size_t k = n;
+        for (; k >= 3; k -= 3, groups += 4) {
+            uint32_t chars;
+            std::memcpy(&chars, groups, 4);
+            const uint32_t v = Decode4(chars);
+            out[0] = static_cast<uint8_t>(v >> 16);
+            out[1] = static_cast<uint8_t>(v >> 8);
+            out[2] = static_cast<uint8_t>(v);
+            out += 3;
+        }
+        if (k) {
+            uint32_t chars;
+            std::memcpy(&chars, groups, 4);
+            const uint32_t v = Decode4(chars);
+            *out++ = static_cast<uint8_t>(v >> 16);
+            if (k == 2) *out++ = static_cast<uint8_t>(v >> 8);
+        }
+        if (!cr || end - cr <= 2) break;  // a text that ends after this line's end is done
+        line = cr + 2;
+    }
+    return {static_cast<size_t>(out - destination), CodecError::None};
+}
+
+std::string PackBlock(std::string_view content) {
+    std::string packed(PackedCapacity(content.size()), '\0');
+    const size_t n = PackBlock(reinterpret_cast<const uint8_t*>(content.data()), content.size(),
+                               reinterpret_cast<uint8_t*>(packed.data()));
+    packed.resize(n);
+    return packed;
+}
+
+std::optional<std::string> UnpackBlock(std::string_view packed, size_t maxSize) {
+    const auto* source = reinterpret_cast<const uint8_t*>(packed.data());
+    const CodecResult size = UnpackedSize(source, packed.size());
+    if (!size.ok() || size.length > maxSize) return std::nullopt;
+    std::string data(size.length, '\0');
+    const CodecResult r = UnpackBlock(source, packed.size(), reinterpret_cast<uint8_t*>(data.data()), data.size());
+    if (!r.ok()) return std::nullopt;
+    data.resize(r.length);
+    return data;
+}
+
+std::string EncodeText(std::string_view packed) {
+    std::string text(EncodedTextLength(packed.size()) + 1, '\0');
+    const size_t n = EncodeText(text.data(), reinterpret_cast<const uint8_t*>(packed.data()), packed.size());
+    text.resize(n);
+    return text;
+}
+
+std::optional<std::string> DecodeText(std::string_view text) {
+    std::string packed(text.size(), '\0');
+    const CodecResult r = DecodeText(text, reinterpret_cast<uint8_t*>(packed.data()), packed.size());
+    if (!r.ok()) return std::nullopt;
+    packed.resize(r.length);
+    return packed;
+}
