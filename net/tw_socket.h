@@ -28,16 +28,16 @@ public:
     ~TWSocket() override;  // closes without raising events
 
     // Properties, as the program sets them (every socket uses these values).
-    std::string Addr;                 // host name or dotted IPv4 address
-    std::string Port;                 // decimal, "1500"
+    std::string Addr;  // host name or dotted IPv4 address
+    std::string Port;  // decimal, "1500"
     std::string Proto = "tcp";
     std::string LocalAddr = "0.0.0.0";
     std::string LocalPort = "0";
-    bool LineMode = false;            // only raw mode exists
-    std::string SocksLevel = "5";     // no SOCKS server: connections go direct
+    bool LineMode = false;         // only raw mode exists
+    std::string SocksLevel = "5";  // no SOCKS server: connections go direct
     std::string SocksServer;
     bool SocksAuthentication = false;
-    bool LingerOnOff = true;          // on, 0 s: Close() resets the connection
+    bool LingerOnOff = true;  // on, 0 s: Close() resets the connection
     int LingerTimeout = 0;
     int FlushTimeout = 60;
     bool MultiThreaded = false;
@@ -47,21 +47,30 @@ public:
     // The local IPv4 address of the connection, dotted ("" when not connected).
     std::string GetXAddr() const;
     int LastError() const { return lastError_; }
+    // The text of the last failure reported through OnError or an exception.
+    const std::string& LastErrorText() const;
 
-    // Starts connecting to Addr:Port. Errors found before any traffic go to
+    // Starts connecting to Addr:Port (IPv4). Errors found before any traffic go to
     // OnError (or throw ESocketException without a handler): "Connect: Socket
     // already in use", "Connect: No Port Specified", "Connect: No IP Address
-    // Specified", a host name that does not resolve, a failing setsockopt.
+    // Specified", a host name that does not resolve ("getaddrinfo(NAME): ...",
+    // LastError() the resolver's negative EAI_ code), a failing call named as
+    // "setsockopt(SO_REUSEADDR): <reason> (#errno)". A refused connection is
+    // an outcome, not such an error: OnSessionConnected(error), then
+    // OnSessionClosed(error).
     void Connect();
     // Closes at once (a reset, with the linger setting). When the socket was
     // open the state becomes wsClosed and OnSessionClosed fires before this
     // returns; closing a closed socket does nothing.
     void Close();
     // Sends what is queued, then ends the connection with a FIN instead of a
-    // reset; OnSessionClosed fires when the close is complete.
+    // reset; OnSessionClosed fires when the peer has closed too (or after
+    // FlushTimeout seconds without progress, as a reset with ETIMEDOUT).
     void CloseGracefully();
 
-    // Up to `size` arrived bytes; -1 when nothing can be read or on error.
+    // Up to `size` arrived bytes; -1 when nothing can be read, at the end of
+    // the stream, or on error. The end of the stream and errors are turned
+    // into OnSessionClosed once the handler that called this returns.
     int Receive(void* buffer, int size);
     // Queues bytes in order and returns their number; -1 (and OnError) when
     // not connected. The caller never waits.
@@ -73,7 +82,10 @@ public:
     // Takes over an already connected descriptor (an accepted data connection).
     void Dup(int fd);
 
-    // Events. The sender is the socket itself.
+    // Events. The sender is the socket itself. Handlers may Close(), Connect()
+    // or even delete the socket from inside its own events. An exception that
+    // escapes a handler goes to OnBgException when assigned (canClose starts
+    // false; setting it closes the socket), otherwise on to the caller.
     std::function<void(TWSocket*, int error)> OnSessionConnected;
     std::function<void(TWSocket*, int error)> OnDataAvailable;
     std::function<void(TWSocket*, int error)> OnSessionClosed;
@@ -81,7 +93,8 @@ public:
     std::function<void(TWSocket*, const std::exception&, bool& canClose)> OnBgException;
     std::function<void(TWSocket*, int error, const std::string& message)> OnSocksError;
     std::function<void(TWSocket*, int error)> OnDnsLookupDone;
-    // All queued bytes have been handed to the network.
+    // All queued bytes have been handed to the network. Raised from the event
+    // loop, never from inside Send(), so a handler may queue the next piece.
     std::function<void(TWSocket*, int error)> OnDataSent;
 
 private:
@@ -104,6 +117,8 @@ public:
     bool Listen(const std::string& address);
     int LocalPort() const;
     int LastError() const { return lastError_; }
+    // The text of the last failure reported through OnError or an exception.
+    const std::string& LastErrorText() const;
     // Accepts one waiting connection: a descriptor, or -1.
     int Accept();
     void Close();
