@@ -153,6 +153,12 @@ public:
     int lastSortColumn = 0;
     char scanDrive = 0;
     std::unique_ptr<FsNode> scanRoot;
+    // A finished row goes where setting its artist would sort it; a row whose
+    // artist is not set is appended and leaves the list unsorted until the
+    // next artist set or sort.
+    void InsertMp3Row(TListItem item, bool artistSet = true);
+    void FinishMp3Scan();
+    bool myMp3Unsorted = false;
 
     // ---- Search (search/) ----
     void searchButtonClick();

@@ -1,0 +1,76 @@
+#include "library/mp3_row.h"
+
+#include "app/str_args.h"
+#include "library/id3v1.h"
+#include "library/id3v2.h"
+#include "platform/files.h"
+
+namespace {
+
+// Caption last: the list places a row when its artist is set.
+template <class Reader>
+TListItem RowFromTag(const Reader& tag, const std::string& name, const std::string& folder) {
+    TListItem item;
+    item.subItems = {tag.title,   tag.album, tag.year, kMp3Quality, std::to_string(tag.fileSize),
+                     tag.comment, name,      folder};
+    item.caption = tag.artist;
+    return item;
+}
+
+template <class Reader>
+bool Describes(const Reader& tag) {
+    return tag.valid && !tag.artist.empty() && !tag.title.empty();
+}
+
+}  // namespace
+
+std::optional<TListItem> DescribeMp3File(const std::string& name, const std::string& folder,
+                                         std::vector<std::string>& debugLines, std::string* whyNot) {
+    debugLines.push_back("Checking: " + folder + name);
+    const StrArgs tokens(name, "-");
+    const std::string path = folder + name;
+    ID3v1 v1;
+    v1.Read(path);
+    ID3v2 v2;
+    v2.Read(path);
+
+    if (Describes(v2)) {
+        debugLines.push_back("Addding Id3v2: " + name);
+        return RowFromTag(v2, name, folder);
+    }
+    if (Describes(v1)) {
+        debugLines.push_back("Addding Id3v1: " + name);
+        return RowFromTag(v1, name, folder);
+    }
+    if (tokens.count < 2) {
+        debugLines.push_back("file " + name + " doesn`t have valid name");
+        if (whyNot) *whyNot = "no usable tag, and the name is not \"artist - song\"";
+        return std::nullopt;
+    }
+
+    debugLines.push_back("Adding simple mp3 " + name);
+    const int fd = OpenExclusive(path);
+    if (fd < 0) {
+        if (whyNot) *whyNot = "the file cannot be opened for exclusive reading";
+        return std::nullopt;
+    }
+    const std::int64_t size = FileSizeOf(fd);
+    CloseExclusive(fd);
+
+    const std::string token1 = tokens.str(1);
+    std::string song = token1.size() >= 5 ? token1 : name;
+    if (song.size() <= 4) {
+        debugLines.push_back("skipped: " + name);
+        if (whyNot) *whyNot = "the song part of the name is too short";
+        return std::nullopt;
+    }
+    // The last four characters are the extension of a two-part name.
+    song.resize(song.size() - 4);
+    song.erase(0, song.find_first_not_of(' '));
+
+    TListItem item;
+    item.subItems = {song, "",   "",    kMp3Quality, std::to_string(static_cast<std::uint64_t>(size < 0 ? 0 : size)),
+                     "",   name, folder};
+    item.caption = tokens.str(0);  // as it is: "Artist - Song.mp3" keeps "Artist "
+    return item;
+}

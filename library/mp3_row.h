@@ -1,0 +1,19 @@
+#pragma once
+// What one found MP3 file becomes in the shared-file list: a row from its
+// ID3v2 tag, else from its ID3v1 tag, else from its file name. A pure step
+// (no list, no log), so that the tools can show the row of any file.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "components/list_view.h"
+
+// Quality of every row made here: no bit rate is measured.
+inline constexpr const char* kMp3Quality = "128";
+
+// The row for `name` in `folder` (ending in "/"), or none. The debug lines the
+// list writes for it are appended to `debugLines`; when no row results and
+// `whyNot` is given, it receives a short reason.
+std::optional<TListItem> DescribeMp3File(const std::string& name, const std::string& folder,
+                                         std::vector<std::string>& debugLines, std::string* whyNot = nullptr);

@@ -1,0 +1,15 @@
+// A found file joins the shared-file list.
+
+#include "app/main_form.h"
+#include "library/mp3_row.h"
+
+void TMainForm::AddMp3File(const std::string& fileName, const std::string& folder) {
+    std::vector<std::string> lines;
+    std::optional<TListItem> row = DescribeMp3File(fileName, folder, lines);
+    for (const std::string& line : lines) LogDebug(line);
+    if (row) InsertMp3Row(std::move(*row));
+}
+
+void TMainForm::MyMp3FilesDblClick() {
+    if (MyMp3Files.HasSelection()) listenToMyMp3Click();
+}
