@@ -6,12 +6,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class BlockReceiver {
 public:
     using Log = std::function<void(const std::string&)>;
     explicit BlockReceiver(Log log);
+
+    // The most text one block may announce; a header beyond it is refused
+    // before anything is allocated.
+    static constexpr int kMaxTextSize = 64 << 20;
+    // The most of one line that is stored (longer lines are counted whole;
+    // the decoder never reads that far into a line).
+    static constexpr size_t kMaxStoredLine = 253;
 
     // The 210 line's argument "U:P:T": starts a block (or starts over).
     void begin(const std::string& argument);
@@ -33,7 +39,11 @@ public:
     int textReceived = 0;
 
 private:
+    void badHeader();
+    void drop();
+
     Log log_;
     bool active_ = false;
-    std::vector<char> text_;
+    // The stored lines, each with its line end; grows as the text arrives.
+    std::string text_;
 };

@@ -168,6 +168,96 @@ TEST(BlockCodec, WritesTheLastSixteenBytesAsLiterals) {
     EXPECT_EQ(pos, content.size());
 }
 
+// The packer written plainly, step by step, byte by byte: the fast packer
+// must give the same bytes.
+std::string PlainPack(const std::string& in) {
+    const long n = static_cast<long>(in.size());
+    std::string out(4, '\0');
+    auto at = [&](long i) { return static_cast<unsigned>(static_cast<uint8_t>(in[i])); };
+    std::vector<long> table(4096, -1);
+    long controlPlace = 4;
+    out.append(2, '\0');
+    unsigned control = 0, count = 0;
+    long pos = 0;
+    auto storeControl = [&] {
+        out[controlPlace] = static_cast<char>(control & 0xFF);
+        out[controlPlace + 1] = static_cast<char>(control >> 8);
+    };
+    for (;;) {
+        if (static_cast<long>(out.size()) > n) return std::string("\x01\0\0\0", 4) + in;
+        int items = 16;
+        bool literalOnly = false;
+        if (pos > n - 256) {
+            items = 1;
+            if (pos > n - 16) {
+                if (pos == n) break;
+                literalOnly = true;
+            }
+        }
+        for (int i = 0; i < items; ++i) {
+            bool copied = false;
+            if (!literalOnly) {
+                const unsigned x = (((at(pos) << 4) ^ at(pos + 1)) << 4) ^ at(pos + 2);
+                const unsigned h = (40543u * x >> 4) & 0xFFF;
+                const long p = table[h];
+                table[h] = pos;
+                const long offset = pos - p;
+                if (p >= 0 && offset != 0 && offset <= 4095 && in.compare(p, 3, in, pos, 3) == 0) {
+                    long len = 3;
+                    while (len < 16 && in[p + len] == in[pos + len]) ++len;
+                    out += static_cast<char>(((offset & 0xF00) >> 4) + (len - 1));
+                    out += static_cast<char>(offset & 0xFF);
+                    pos += len;
+                    control = (control >> 1) | 0x8000;
+                    copied = true;
+                }
+            }
+            if (!copied) {
+                out += in[pos++];
+                control >>= 1;
+            }
+            ++count;
+        }
+        if (count == 16) {
+            storeControl();
+            controlPlace = static_cast<long>(out.size());
+            out.append(2, '\0');
+            control = count = 0;
+        }
+    }
+    control >>= 16 - count;
+    storeControl();
+    if (controlPlace + 2 == static_cast<long>(out.size())) out.resize(out.size() - 2);
+    return out;
+}
+
+TEST(BlockCodec, GivesTheSameBytesAsThePlainPacker) {
+    std::mt19937 rng(9);
+    for (int round = 0; round < 400; ++round) {
+        const size_t n = rng() % 3000;
+        // Mixtures of text, runs and noise, so that both the compressed and
+        // the stored ends are reached.
+        std::string content;
+        while (content.size() < n) {
+            switch (rng() % 3) {
+                case 0:
+                    content += Wordy(rng() % 400, rng());
+                    break;
+                case 1:
+                    content += std::string(rng() % 60, static_cast<char>(rng()));
+                    break;
+                default:
+                    content += Random(rng() % 120, rng());
+                    break;
+            }
+        }
+        content.resize(n);
+        ASSERT_EQ(PackBlock(content), PlainPack(content)) << round;
+    }
+    const std::string big = Wordy(300000, 4) + Random(4000, 5) + Wordy(50000, 6);
+    EXPECT_EQ(PackBlock(big), PlainPack(big));
+}
+
 TEST(BlockCodec, RoundTripsEverySizeUpTo2000) {
     for (size_t n = 0; n <= 2000; ++n) {
         for (const std::string& content : {Random(n, static_cast<uint32_t>(n)), Wordy(n, static_cast<uint32_t>(n)),

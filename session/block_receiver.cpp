@@ -1,0 +1,99 @@
+#include "session/block_receiver.h"
+
+#include <charconv>
+#include <climits>
+#include <cstdint>
+
+#include "app/str_args.h"
+#include "session/block_codec.h"
+
+namespace {
+
+// A size field: plain decimal digits within a signed 32-bit number.
+bool ParseSize(const char* field, int& value) {
+    const std::string_view s(field);
+    if (s.empty() || s.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+}  // namespace
+
+BlockReceiver::BlockReceiver(Log log) : log_(std::move(log)) {}
+
+void BlockReceiver::begin(const std::string& argument) {
+    drop();
+    active_ = true;
+    const StrArgs args(argument, ":");
+    int u = 0, p = 0, t = 0;
+    if (args.count < 3 || !ParseSize(args.field(0), u) || !ParseSize(args.field(1), p) || !ParseSize(args.field(2), t))
+        return badHeader();
+    // Sizes a real block can have: the packed data has its 4-byte header, a
+    // text line carries at most 3 bytes for every 4 characters, and a copy
+    // item of 2 bytes gives at most 16.
+    const int64_t packed = p, text = t, unpacked = u;
+    if (packed < 4 || text > kMaxTextSize || 4 * packed > 3 * text || unpacked > 8 * (packed - 4)) return badHeader();
+    unpackedSize = u;
+    packedSize = p;
+    textSize = t;
+    textReceived = 0;
+}
+
+void BlockReceiver::badHeader() {
+    log_("Error receiving data info");
+    active_ = false;
+    unpackedSize = packedSize = textSize = textReceived = 0;
+}
+
+void BlockReceiver::addLine(std::string_view line) {
+    if (!active_) return;
+    const int64_t received = int64_t{textReceived} + static_cast<int64_t>(line.size()) + 2;
+    textReceived = received > INT_MAX ? INT_MAX : static_cast<int>(received);
+    // Text beyond the announced size is counted (finish refuses the block)
+    // but never stored, so the buffer stays within textSize.
+    if (line.size() < 4 || received > textSize) return;
+    text_.append(line.substr(0, kMaxStoredLine));
+    text_.append("\r\n");
+}
+
+std::optional<std::string> BlockReceiver::finish() {
+    if (!active_) return std::nullopt;
+    active_ = false;
+    if (textReceived != textSize) {
+        log_("Error receiving data!");
+        drop();
+        return std::nullopt;
+    }
+
+    // Decoding never yields more bytes than the text has characters.
+    std::string packed(text_.size(), '\0');
+    const CodecResult decoded = DecodeText(text_, reinterpret_cast<uint8_t*>(packed.data()), packed.size());
+    drop();
+    if (!decoded.ok() || decoded.length != static_cast<size_t>(packedSize)) {
+        log_("CRC Error in received data!. Packed binary sizes don`t match. " + std::to_string(decoded.length) + " : " +
+             std::to_string(packedSize));
+        return std::nullopt;
+    }
+
+    // The size is found first, so a damaged block never allocates for more
+    // than its packed bytes can give.
+    const auto* source = reinterpret_cast<const uint8_t*>(packed.data());
+    const CodecResult size = UnpackedSize(source, decoded.length);
+    if (!size.ok() || size.length != static_cast<size_t>(unpackedSize)) {
+        log_("CRC Error in received data! Unpacked data sizes don`t match. " + std::to_string(size.length) + " : " +
+             std::to_string(unpackedSize));
+        return std::nullopt;
+    }
+    std::string data(size.length, '\0');
+    UnpackBlock(source, decoded.length, reinterpret_cast<uint8_t*>(data.data()), data.size());
+    return data;
+}
+
+void BlockReceiver::reset() {
+    active_ = false;
+    drop();
+}
+
+void BlockReceiver::drop() {
+    std::string().swap(text_);
+}
