@@ -459,7 +459,7 @@ TEST(TWSocketTest, ExceptionsFromHandlersGoToBgExceptionOrToTheCaller) {
     peer.Serve([](int fd) {
         SendAll(fd, "one");
         char byte;
-        ::recv(fd, &byte, 1, 0);  // goes on when the client asks for more
+        ::recv(fd, &byte, 1, 0);  // goes on when the test asks for more
         SendAll(fd, "two");
         std::string ignored;
         ReadToEnd(fd, ignored);
@@ -476,7 +476,6 @@ TEST(TWSocketTest, ExceptionsFromHandlersGoToBgExceptionOrToTheCaller) {
     };
     client.OnDataAvailable = [&](TWSocket* s, int) {
         const std::string text = ReadAll(s);
-        if (text == "one") s->SendStr("+");
         throw std::runtime_error("handler failed on " + text);
     };
     peer.Aim(client);
@@ -486,6 +485,7 @@ TEST(TWSocketTest, ExceptionsFromHandlersGoToBgExceptionOrToTheCaller) {
     EXPECT_EQ(wsConnected, client.State());  // the socket survives
 
     closeOnNext = true;
+    client.SendStr("+");
     ASSERT_TRUE(WaitUntil([&] { return caught.size() == 2; }));
     EXPECT_EQ("handler failed on two", caught[1]);
     EXPECT_EQ(wsClosed, client.State());
