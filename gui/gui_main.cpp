@@ -1,8 +1,29 @@
 #include "gui/gui_main.h"
 
-#include <QApplication>
+#include "app/application.h"
+#include "app/main_form.h"
+#include "gui/gui_dialogs.h"
+#include "gui/main_window.h"
+
+std::unique_ptr<QApplication> MakeGuiApplication(int& argc, char** argv) {
+    // The web view shares its GL contexts with the window; this must precede the application.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    auto app = std::make_unique<TApplication<QApplication>>(argc, argv);
+    app->setApplicationName("Sondrel");
+    // Dialogs may close while the window sits in the notification area: only
+    // the window's own close ends the program.
+    app->setQuitOnLastWindowClosed(false);
+    return app;
+}
 
 int RunGui(int argc, char** argv) {
-    QApplication app(argc, argv);
-    return 0;
+    auto app = MakeGuiApplication(argc, argv);
+    GuiDialogs dialogs;
+    TMainForm form(dialogs);
+    form.FormCreate();
+    MainWindow window(form);
+    dialogs.setWindow(&window);
+    QObject::connect(&window, &MainWindow::closed, app.get(), &QCoreApplication::quit);
+    window.show();
+    return app->exec();
 }

@@ -1,0 +1,49 @@
+#include "gui/chat_view.h"
+
+#include <QVBoxLayout>
+
+#include "components/web_browser.h"
+#include "gui/text_codec.h"
+#ifdef SONDREL_HAVE_WEBENGINE
+#include <QWebEngineView>
+#else
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+#endif
+
+ChatView::ChatView(TWebBrowser& browser, QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+#ifdef SONDREL_HAVE_WEBENGINE
+    web_ = new QWebEngineView(this);
+    web_->setObjectName("ChatBrowser");
+    layout->addWidget(web_);
+#else
+    addressLabel_ = new QLabel(this);
+    addressLabel_->setObjectName("ChatBrowser");
+    addressLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    addressLabel_->setWordWrap(true);
+    openButton_ = new QPushButton("Atidaryti narsykleje", this);
+    openButton_->setEnabled(false);
+    connect(openButton_, &QPushButton::clicked, this,
+            [this] { QDesktopServices::openUrl(QUrl(address_, QUrl::TolerantMode)); });
+    layout->addStretch();
+    layout->addWidget(addressLabel_, 0, Qt::AlignHCenter);
+    layout->addWidget(openButton_, 0, Qt::AlignHCenter);
+    layout->addStretch();
+#endif
+    connect(&browser, &TWebBrowser::navigated, this, &ChatView::navigate);
+    if (!browser.LocationURL().empty()) navigate(browser.LocationURL());
+}
+
+void ChatView::navigate(const std::string& url) {
+    address_ = ToQString(url);
+#ifdef SONDREL_HAVE_WEBENGINE
+    web_->load(QUrl(address_, QUrl::TolerantMode));
+#else
+    addressLabel_->setText(address_);
+    openButton_->setEnabled(!address_.isEmpty());
+#endif
+}

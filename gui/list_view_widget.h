@@ -1,0 +1,36 @@
+#pragma once
+// A report-view list over a form's TListView: whole-row, single selection
+// kept in step with the model both ways, widths and sort mark from the
+// model, header clicks and double clicks handed to the form.
+
+#include <QTreeView>
+#include <functional>
+
+class TListView;
+class ListTextProxy;
+
+class ListViewWidget : public QTreeView {
+    Q_OBJECT
+public:
+    struct Options {
+        bool rowImages = false;
+        std::function<void(int column)> onColumnClick;  // none: the header is not clickable
+        std::function<void()> onDblClick;
+    };
+
+    ListViewWidget(TListView& model, Options options, QWidget* parent = nullptr);
+
+    TListView& Model() const { return model_; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void showModelSelection();
+    void showModelState();
+
+    TListView& model_;
+    ListTextProxy* proxy_;
+    Options options_;
+};

@@ -1,0 +1,78 @@
+#include "gui/person_dialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "gui/control_binding.h"
+#include "gui/named.h"
+#include "profile/person_form.h"
+
+PersonDialog::PersonDialog(TPersonForm& form, QWidget* parent)
+    : FormDialog(
+          form, [&form] { form.BitBtn2Click(); }, parent),
+      form_(form) {
+    setObjectName("PersonForm");
+    setWindowTitle(TPersonForm::kCaption);
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    auto* heading = new QLabel(TPersonForm::kHeading, this);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    layout->addWidget(heading);
+
+    auto* fields = new QFormLayout;
+    auto* name = Named(new QLineEdit(this), "Edit1");
+    auto* email = Named(new QLineEdit(this), "Edit2");
+    auto* password = Named(new QLineEdit(this), "Edit3");
+    password->setEchoMode(QLineEdit::Password);
+    for (auto [edit, model] : {std::pair{name, &form.Edit1}, {email, &form.Edit2}, {password, &form.Edit3}}) {
+        edit->setMinimumWidth(220);
+        BindEdit(edit, *model);
+    }
+    fields->addRow("Vardas", name);
+    fields->addRow("E-Mail adresas", email);
+    fields->addRow("Slaptazodis", password);
+
+    auto* sex = new QHBoxLayout;
+    auto* man = Named(new QRadioButton(this), "RadioButton1");
+    BindCheck(man, form.RadioButton1, [&form] { form.checkRadio(1); });
+    auto* woman = Named(new QRadioButton(this), "RadioButton2");
+    BindCheck(woman, form.RadioButton2, [&form] { form.checkRadio(2); });
+    sex->addWidget(man);
+    sex->addWidget(woman);
+    sex->addStretch();
+    fields->addRow("Lytis", sex);
+
+    auto* city = Named(new QComboBox(this), "cityBox");
+    city->setMaxVisibleItems(20);
+    BindCombo(city, form.cityBox);
+    fields->addRow("Miestas", city);
+    layout->addLayout(fields);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* ok = Named(new QPushButton(this), "BitBtn1");
+    ok->setIcon(QApplication::style()->standardIcon(QStyle::SP_DialogOkButton));
+    ok->setDefault(true);
+    BindButton(ok, form.BitBtn1, [&form] { form.BitBtn1Click(); });
+    auto* cancel = Named(new QPushButton(this), "BitBtn2");
+    cancel->setIcon(QApplication::style()->standardIcon(QStyle::SP_DialogCancelButton));
+    BindButton(cancel, form.BitBtn2, [&form] { form.BitBtn2Click(); });
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+}
+
+void PersonDialog::Run() {
+    FormDialog::Run([this] { form_.FormShow(); });
+}

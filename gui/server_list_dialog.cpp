@@ -1,0 +1,54 @@
+#include "gui/server_list_dialog.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "gui/control_binding.h"
+#include "gui/list_view_widget.h"
+#include "gui/named.h"
+#include "session/server_list_form.h"
+
+ServerListDialog::ServerListDialog(TServerListForm& form, QWidget* parent)
+    : FormDialog(
+          form, [&form] { form.BitBtn2Click(); }, parent) {
+    setObjectName("ServerListForm");
+    setWindowTitle(TServerListForm::kCaption);
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    auto* title = Named(new QLabel(this), "Label1");
+    BindLabel(title, form.Label1);
+    layout->addWidget(title);
+    auto* servers = Named(
+        new ListViewWidget(
+            form.ServerListView,
+            {.rowImages = false, .onColumnClick = nullptr, .onDblClick = [&form] { form.ServerListViewDblClick(); }},
+            this),
+        "ServerListView");
+    servers->setFixedSize(500, 240);
+    layout->addWidget(servers);
+    auto* prompt = Named(new QLabel(this), "Label2");
+    BindLabel(prompt, form.Label2);
+    layout->addWidget(prompt);
+    auto* probe = Named(new QLabel(this), "Label3");
+    probe->setMinimumHeight(probe->fontMetrics().height());
+    BindLabel(probe, form.Label3);
+    layout->addWidget(probe);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* ok = Named(new QPushButton(this), "BitBtn1");
+    ok->setIcon(QApplication::style()->standardIcon(QStyle::SP_DialogOkButton));
+    ok->setDefault(true);
+    BindButton(ok, form.BitBtn1, [&form] { form.BitBtn1Click(); });
+    auto* cancel = Named(new QPushButton(this), "BitBtn2");
+    cancel->setIcon(QApplication::style()->standardIcon(QStyle::SP_DialogCancelButton));
+    BindButton(cancel, form.BitBtn2, [&form] { form.BitBtn2Click(); });
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+}
