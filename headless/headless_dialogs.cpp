@@ -2,8 +2,12 @@
 
 #include "app/main_form.h"
 #include "profile/config_form.h"
+#include "platform/settings.h"
 #include "profile/person_form.h"
+#include "session/server_list_form.h"
 
+#include <QEventLoop>
+#include <QtGlobal>
 #include <cstdio>
 
 void THeadlessDialogs::showMessage(const std::string& text, const std::string& caption, TMsgIcon) {
@@ -22,4 +26,45 @@ void THeadlessDialogs::configure(TConfigForm& configForm) {
     configForm.Close(mrCancel);
 }
 
-void THeadlessDialogs::chooseServer(TServerListForm&) {}
+void THeadlessDialogs::log(const std::string& line) {
+    if (form) form->LogDebug(line);
+    else std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// The list is fetched and probed as in the window; then the row named by
+// SONDREL_SERVER is confirmed, or without it the first row that answered
+// its probe with a user count.
+void THeadlessDialogs::chooseServer(TServerListForm& list) {
+    if (!list.Closed() && !list.probingOver) {
+        QEventLoop loop;
+        QObject::connect(&list, &TForm::closeRequested, &loop, &QEventLoop::quit);
+        QObject::connect(&list, &TServerListForm::probingFinished, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (list.Closed()) {
+        log("Server list: closed without a choice");
+        return;
+    }
+    const std::string wanted = Setting("SONDREL_SERVER", "");
+    const TListView& rows = list.ServerListView;
+    int pick = -1;
+    for (int row = 0; row < rows.Count() && pick < 0; ++row) {
+        const std::string& address = rows.Item(row).subItem(1);
+        const std::string& users = rows.Item(row).subItem(2);
+        if (!wanted.empty()) {
+            if (address.size() == wanted.size() && qstrnicmp(address.data(), wanted.data(), address.size()) == 0)
+                pick = row;
+        } else if (!users.empty() && users != "Nedirba") {
+            pick = row;
+        }
+    }
+    if (pick < 0) {
+        log(wanted.empty() ? "Server list: no server answered its probe; not connecting"
+                           : "Server list: SONDREL_SERVER " + wanted + " is not in the server list; not connecting");
+        list.BitBtn2Click();
+        return;
+    }
+    log("Server list: choosing " + rows.Item(pick).caption + " (" + rows.Item(pick).subItem(1) + ")");
+    list.ServerListView.setSelected(pick);
+    list.BitBtn1Click();
+}

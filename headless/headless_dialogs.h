@@ -20,4 +20,7 @@ public:
     void chooseServer(TServerListForm& form) override;
     void showAbout() override {}
     bool chooseFolder(const std::string&, std::string&) override { return false; }
+
+private:
+    void log(const std::string& line);
 };
