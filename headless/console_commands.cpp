@@ -1,7 +1,8 @@
 #include "headless/console_commands.h"
 
 #include "app/main_form.h"
+#include "headless/library_commands.h"
 
 std::vector<ConsoleCommand> ConsoleCommands() {
-    return {};
+    return {ScanCommand()};
 }

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "library_test_helpers.h"
+#include "support/loopback.h"
+#include "support/scripted_index_server.h"
+#include "support/wait.h"
+
+namespace {
+
+std::vector<std::string> QueueLines(const Sandbox& sandbox) {
+    const std::string text = sandbox.read("Temp/mymp3.que");
+    std::vector<std::string> lines;
+    size_t start = 0, end;
+    while ((end = text.find("\r\n", start)) != std::string::npos) {
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    EXPECT_EQ(start, text.size()) << "every line ends with CR LF";
+    return lines;
+}
+
+void AddRows(TMainForm& form, int count) {
+    for (int i = 0; i < count; ++i) {
+        char artist[16];
+        std::snprintf(artist, sizeof artist, "Artist %03d", i);
+        form.InsertMp3Row(Row(artist, "Song"));
+    }
+}
+
+int Marked(const TListView& list, int image) {
+    int n = 0;
+    for (const auto& item : list.Items()) n += item.imageIndex == image;
+    return n;
+}
+
+TEST(UploadQueue, ABatchTakesUpToFiftyUnsentRowsInListOrder) {
+    LibraryForm f;
+    AddRows(f.form, 120);
+    f.form.MyMp3Files.setImageIndex(0, 7);  // already sent
+    f.form.ftpServer = "ftp.example.lt";
+    f.form.PrepareMp3Queue();
+
+    const auto lines = QueueLines(f.sandbox);
+    ASSERT_EQ(lines.size(), 50u);
+    EXPECT_EQ(lines[0],
+              "230 POST|ftp.example.lt|Jonas|Artist 001|Song|NULL|2001|128|1000|NULL|"
+              "Artist 001 - Song.mp3|/srv/music/|");
+    EXPECT_EQ(lines[49].substr(0, 40), "230 POST|ftp.example.lt|Jonas|Artist 050");
+    EXPECT_EQ(Marked(f.form.MyMp3Files, 7), 51);
+    EXPECT_EQ(f.form.MyMp3Files.Item(51).imageIndex, 0);
+    EXPECT_TRUE(f.form.SendMp3Timer.isActive());
+    EXPECT_TRUE(f.logged("Initiating mp3 file sending"));
+
+    // A batch is pending: no second one.
+    f.form.PrepareMp3Queue();
+    EXPECT_TRUE(f.logged("Cant prepare mp3 list for send. Already sending"));
+    EXPECT_EQ(Marked(f.form.MyMp3Files, 7), 51);
+}
+
+TEST(UploadQueue, BeforeTheFirstLoginTheFtpServerIsEmptyAndAnEmptyBatchStopsTheRefresh) {
+    LibraryForm f;
+    AddRows(f.form, 2);
+    f.form.Mp3ListRefresh.start();
+    f.form.PrepareMp3Queue();
+    EXPECT_EQ(QueueLines(f.sandbox)[0].substr(0, 27), "230 POST||Jonas|Artist 000|");
+    EXPECT_TRUE(f.form.Mp3ListRefresh.isActive());
+
+    f.form.SendMp3Timer.stop();
+    f.form.PrepareMp3Queue();  // nothing left to take
+    EXPECT_EQ(f.sandbox.read("Temp/mymp3.que"), "");
+    EXPECT_TRUE(f.form.SendMp3Timer.isActive());
+    EXPECT_FALSE(f.form.Mp3ListRefresh.isActive());
+}
+
+TEST(UploadQueue, TheRefreshWaitsForAScanAndNeedsRows) {
+    LibraryForm f;
+    f.form.Mp3ListRefreshTimer();
+    EXPECT_EQ(f.debug, (std::vector<std::string>{"refreshing mp3 list on server", "No Mp3 files found"}));
+    EXPECT_FALSE(f.form.SendMp3Timer.isActive());
+
+    AddRows(f.form, 1);
+    f.form.SearchMyMp3Button.setEnabled(false);
+    f.debug.clear();
+    f.form.Mp3ListRefreshTimer();
+    EXPECT_EQ(f.debug, (std::vector<std::string>{"refreshing mp3 list on server",
+                                                 "Already generating mp3 list. will try again"}));
+    EXPECT_TRUE(f.form.Mp3ListRefresh.isActive());
+
+    f.form.SearchMyMp3Button.setEnabled(true);
+    f.form.Mp3ListRefreshTimer();
+    EXPECT_FALSE(f.form.Mp3ListRefresh.isActive());
+    EXPECT_TRUE(f.form.SendMp3Timer.isActive());
+    EXPECT_EQ(QueueLines(f.sandbox).size(), 1u);
+}
+
+TEST(UploadQueue, ABatchWaitsForAnIdleSessionAndIsCancelledWithoutOne) {
+    LibraryForm f;
+    AddRows(f.form, 3);
+    f.form.PrepareMp3Queue();
+    f.form.requestState = 0;  // another exchange is outstanding
+    f.form.SendMp3TimerTimer();
+    EXPECT_TRUE(f.form.SendMp3Timer.isActive());
+
+    f.form.requestState = -1;
+    f.form.SendMp3TimerTimer();
+    EXPECT_FALSE(f.form.SendMp3Timer.isActive());
+    EXPECT_EQ(f.form.requestState, -1);
+    EXPECT_TRUE(f.logged("Not connected to server. Canceling mp3 file sending"));
+    EXPECT_EQ(Marked(f.form.MyMp3Files, 7), 3);  // stay marked
+}
+
+TEST(UploadQueue, ThreeBatchesOfFiftyFiftyAndTwentyReachTheServer) {
+    ScriptedIndexServer server(TestLoopbackAddress());
+    ASSERT_TRUE(server.listening());
+    LibraryForm f;
+    AddRows(f.form, 120);
+    std::vector<std::string> labels;
+    QObject::connect(&f.form.FindLabel, &TLabel::changed, [&] { labels.push_back(f.form.FindLabel.Text()); });
+    ASSERT_TRUE(ConnectAndLogIn(f.form, server));  // the login starts Mp3ListRefresh
+
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return Marked(f.form.MyMp3Files, 7) == 120 && f.form.requestState == -1 &&
+                   !f.form.Mp3ListRefresh.isActive() && !f.form.SendMp3Timer.isActive() &&
+                   server.clientBlocks().size() == 3;
+        },
+        30000));
+    const auto blocks = server.clientBlocks();
+    auto lineCount = [](const std::string& block) {
+        int n = 0;
+        for (size_t at = 0; (at = block.find("\r\n", at)) != std::string::npos; at += 2) ++n;
+        return n;
+    };
+    EXPECT_EQ(lineCount(blocks[0]), 50);
+    EXPECT_EQ(lineCount(blocks[1]), 50);
+    EXPECT_EQ(lineCount(blocks[2]), 20);
+    const auto posts = server.posts();
+    ASSERT_EQ(posts.size(), 120u);
+    EXPECT_EQ(posts[119], "230 POST|" + server.address() +
+                              "|Jonas|Artist 119|Song|NULL|2001|128|1000|NULL|"
+                              "Artist 119 - Song.mp3|/srv/music/|");
+    std::vector<std::string> done;
+    for (const auto& l : labels)
+        if (l.find("nusiustas") != std::string::npos) done.push_back(l);
+    EXPECT_EQ(done,
+              (std::vector<std::string>{"Mp3 sarasas ( 50 / 120 ) nusiustas.", "Mp3 sarasas ( 100 / 120 ) nusiustas.",
+                                        "Mp3 sarasas ( 120 / 120 ) nusiustas."}));
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), "Siunciame MP3 Sarasa..."), 3);
+}
+
+}  // namespace
