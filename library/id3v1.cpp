@@ -1,5 +1,8 @@
 #include "library/id3v1.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -35,16 +38,15 @@ void ID3v1::Read(const std::string& path) {
         errorText = "Unable to open file " + path;
         return;
     }
-    // Unbuffered: the one read below goes straight into the tag buffer.
-    std::setvbuf(f, nullptr, _IONBF, 0);
-
+    // The size and the one block come straight from the stream's descriptor:
+    // no stream buffer to fill, and two system calls instead of four.
     char tag[kReadSize];
     bool haveBlock = false;
-    if (::fseeko(f, 0, SEEK_END) == 0) {
-        const off_t length = ::ftello(f);
-        fileSize = static_cast<std::int32_t>(length);
-        haveBlock = length >= kTagSize && ::fseeko(f, length - kTagSize, SEEK_SET) == 0 &&
-                    std::fread(tag, 1, kReadSize, f) == static_cast<size_t>(kReadSize);
+    struct stat st {};
+    if (::fstat(::fileno(f), &st) == 0) {
+        fileSize = static_cast<std::int32_t>(st.st_size);
+        haveBlock = st.st_size >= kTagSize &&
+                    ::pread(::fileno(f), tag, kReadSize, st.st_size - kTagSize) == static_cast<ssize_t>(kReadSize);
     }
     std::fclose(f);
 
