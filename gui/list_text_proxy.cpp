@@ -34,6 +34,14 @@ QVariant ListTextProxy::headerData(int section, Qt::Orientation orientation, int
         const QVariant image = QIdentityProxyModel::headerData(section, orientation, TListView::HeaderImageRole);
         return image.isValid() && image.toInt() == 2 ? QVariant(SortMarkImage()) : QVariant();
     }
+    if (role == Qt::TextAlignmentRole) {
+        // A centred column has its caption centred too.
+        const auto* list = qobject_cast<const TListView*>(sourceModel());
+        if (list && orientation == Qt::Horizontal && section >= 0 && section < int(list->Columns().size()) &&
+            list->Columns()[section].align == TListColumn::Center)
+            return int(Qt::AlignCenter);
+        return {};
+    }
     // The forms give a column's width as a plain number, which a header would
     // take for a size: the view sets the widths itself (ColumnWidth).
     if (role == Qt::SizeHintRole) return {};

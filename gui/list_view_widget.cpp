@@ -12,7 +12,15 @@ ListViewWidget::ListViewWidget(TListView& model, Options options, QWidget* paren
       model_(model),
       proxy_(new ListTextProxy(&model, options.rowImages, this)),
       options_(std::move(options)) {
+    // Qt moves a single selection to the next row when its row goes; the
+    // form's list leaves none selected then. The view's selection does not
+    // reach the model while rows go, and shows the model's afterwards.
+    connect(proxy_, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { removingRows_ = true; });
     setModel(proxy_);
+    connect(proxy_, &QAbstractItemModel::rowsRemoved, this, [this] {
+        removingRows_ = false;
+        QMetaObject::invokeMethod(this, &ListViewWidget::showModelSelection, Qt::QueuedConnection);
+    });
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -34,6 +42,7 @@ ListViewWidget::ListViewWidget(TListView& model, Options options, QWidget* paren
         connect(head, &QHeaderView::sectionClicked, this, [this](int column) { options_.onColumnClick(column); });
 
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (removingRows_) return;
         const QModelIndexList rows = selectionModel()->selectedRows();
         model_.setSelected(rows.isEmpty() ? -1 : rows.first().row());
     });

@@ -33,4 +33,5 @@ private:
     TListView& model_;
     ListTextProxy* proxy_;
     Options options_;
+    bool removingRows_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -30,6 +31,8 @@ ServerListDialog::ServerListDialog(TServerListForm& form, QWidget* parent)
             this),
         "ServerListView");
     servers->setFixedSize(500, 240);
+    // The user count's column takes the room left beside it, so its caption shows whole.
+    servers->header()->setStretchLastSection(true);
     layout->addWidget(servers);
     auto* prompt = Named(new QLabel(this), "Label2");
     BindLabel(prompt, form.Label2);

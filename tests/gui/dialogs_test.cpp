@@ -50,6 +50,7 @@ TEST_F(WindowTest, ProfileDialogShowsTheProfileAndItsOkSavesIt) {
     bool driven = false;
     OnNextModal([&](QWidget* dialog) {
         driven = true;
+        Shot(dialog, "person");
         EXPECT_EQ(dialog->windowTitle(), "Vartotojo nustatymai");
         for (const char* text :
              {"Iveskite savo duomenis", "Vardas", "E-Mail adresas", "Slaptazodis", "Lytis", "Miestas"})
@@ -99,6 +100,7 @@ TEST_F(WindowTest, ConfigurationDialogShowsTheFolderAndItsOkStoresTheTypedOne) {
     bool driven = false;
     OnNextModal([&](QWidget* dialog) {
         driven = true;
+        Shot(dialog, "config");
         EXPECT_EQ(dialog->windowTitle(), "Konfiguracija");
         EXPECT_TRUE(ShowsText(dialog, "Priimtu Mp3 bylu direktorija"));
         auto* folder = In<QLineEdit>(dialog, "downloadDir");
@@ -117,6 +119,7 @@ TEST_F(WindowTest, AboutBoxFromTheMenu) {
     bool driven = false;
     OnNextModal([&](QWidget* dialog) {
         driven = true;
+        Shot(dialog, "about");
         EXPECT_EQ(dialog->windowTitle(), "About");
         EXPECT_TRUE(ShowsText(dialog, "Sondrel - versija 1.0 ( 2002 )"));
         auto* ok = In<QPushButton>(dialog, "Button1");
@@ -140,6 +143,7 @@ TEST_F(WindowTest, ServerListDialogListsServersAndDoubleClickChoosesOne) {
     bool driven = false;
     OnNextModal([&](QWidget* shown) {
         driven = true;
+        Shot(shown, "servers");
         EXPECT_EQ(shown->windowTitle(), "Serveriu sarasas");
         EXPECT_EQ(shown->minimumSize(), shown->maximumSize());  // fixed size
         EXPECT_LE((shown->geometry().center() - window->geometry().center()).manhattanLength(), 40);
@@ -149,8 +153,10 @@ TEST_F(WindowTest, ServerListDialogListsServersAndDoubleClickChoosesOne) {
         EXPECT_EQ(HeaderTexts(list),
                   (std::vector<std::string>{"Serverio pavadinimas", "Miestas", "Adresas", "Vartotoju serveryje"}));
         std::vector<int> widths;
-        for (int i = 0; i < 4; ++i) widths.push_back(list->header()->sectionSize(i));
-        EXPECT_EQ(widths, (std::vector<int>{140, 80, 150, 100}));
+        for (int i = 0; i < 3; ++i) widths.push_back(list->header()->sectionSize(i));
+        EXPECT_EQ(widths, (std::vector<int>{140, 80, 150}));
+        EXPECT_GE(list->header()->sectionSize(3), 100);  // and whatever room is left
+        EXPECT_EQ(list->model()->headerData(3, Qt::Horizontal, Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
         EXPECT_EQ(list->model()->index(0, 3).data().toString(), "12");
         auto* ok = In<QPushButton>(shown, "BitBtn1");
         EXPECT_FALSE(ok->isEnabled());

@@ -278,7 +278,8 @@ TEST_F(WindowTest, SelectionIsTheSameInTheListAndItsModel) {
 
     form->foundMp3List.setSelected(0);
     form->foundMp3List.Delete(0);
-    EXPECT_EQ(form->foundMp3List.Selected(), -1);
+    RunEventsFor(50);
+    EXPECT_EQ(form->foundMp3List.Selected(), -1);  // the next row does not take over
     EXPECT_TRUE(found->selectionModel()->selectedRows().isEmpty());
 }
 
@@ -324,4 +325,17 @@ TEST_F(WindowTest, MinimisingWithoutANotificationAreaKeepsTheWindowReachable) {
     window->showMinimized();
     RunEventsFor(200);
     EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(WindowTest, EveryPageDraws) {
+    form->foundMp3List.Add({"Jonas", {"Foje", "Laisve", "Geriausios", "1994", "192", "4.1 MB", "", "laisve.mp3"}, 0});
+    form->MyMp3Files.Add({"Foje", {"Laisve", "Geriausios", "1994", "192", "4.1 MB", "", "laisve.mp3", "/m/"}, 7});
+    form->downloadListView.Add(
+        {"1", {"Petras", "daina.mp3", "3000000", "1500000", "50", "00:01:10", "20 KB/s", "Receiving"}, 5});
+    form->UploadListView.Add({"2", {"Ona", "kita.mp3", "2000000", "0", "0", "00:00:00", "0 KB/s", "Waiting"}, 6});
+    form->LogDebug("pirmas");
+    for (int page = 0; page < window->Pages()->count(); ++page) {
+        window->Pages()->setCurrentIndex(page);
+        EXPECT_FALSE(Shot(window.get(), "page" + std::to_string(page)).isNull()) << page;
+    }
 }

@@ -2,8 +2,9 @@
 
 #include "gui/text_codec.h"
 
-#include <QSet>
 #include <gtest/gtest.h>
+
+#include <QSet>
 
 TEST(TextCodec, BytesBecomeTextAsUtf8ElseAsTheBalticCodePage) {
     const struct {

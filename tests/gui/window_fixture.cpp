@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
+#include <cstdlib>
 
 void WindowTest::SetUp() {
     sandbox.write("Temp/person.txt", "Jonas\njonas@pastas.lt\nslaptas\nKaunas\n1\n");
@@ -77,4 +78,11 @@ void Type(QWidget* widget, const QString& text) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(widget, &press);
     }
+}
+
+QImage Shot(QWidget* widget, const std::string& name) {
+    const QImage image = widget->grab().toImage();
+    if (const char* folder = std::getenv("SONDREL_GUI_SHOTS"))
+        image.save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
+    return image;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -36,6 +37,10 @@ void OnNextModal(std::function<void(QWidget*)> drive);
 void Click(QWidget* widget, QPoint at);
 void DoubleClick(QWidget* widget, QPoint at);
 void Type(QWidget* widget, const QString& text);
+
+// Saves a picture of the widget into the folder SONDREL_GUI_SHOTS names, when set,
+// for a person to look at; returns the picture.
+QImage Shot(QWidget* widget, const std::string& name);
 
 // The visible texts of a view's column headers.
 std::vector<std::string> HeaderTexts(const class QAbstractItemView* view);
