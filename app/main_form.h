@@ -12,6 +12,7 @@
 #include "components/web_browser.h"
 #include "net/tw_socket.h"
 #include "session/block_receiver.h"
+#include "session/line_reader.h"
 
 #include <QObject>
 #include <QTimer>
@@ -128,11 +129,21 @@ public:
 
     std::string serverAddress, serverName, serverCity;
     int requestState = 0;
-    char lineBuffer[2048] = {};
-    int lineLength = 0;
     BlockReceiver sessionBlock;
+    // The bytes of MyClient not yet consumed as lines (in place of a fixed
+    // line buffer and its length).
+    LineReader sessionLines{sessionBlock, [this](int code, const std::string& argument) { HandleReply(code, argument); },
+                            [this](const std::string& line) { LogDebug(line); }};
     std::vector<std::string> ftpServerList;
     std::string ftpServer;
+
+    // Helpers of the session.
+    void HandleSessionBlock(const std::string& data);
+    void HandleServerListBlock(const std::string& data);
+    void HandleListPostBlock(const std::string& data);
+    // A fatal answer: forget the server (no reconnect), close both sockets,
+    // show `status`, go idle and tell the user `message`.
+    void AbandonServer(const std::string& status, const std::string& message);
 
     // ---- Music library (library/) ----
     void SearchMyMp3ButtonClick();
@@ -178,9 +189,11 @@ public:
     int foundMp3ListCompare(const TListItem& a, const TListItem& b) const;
     void foundMp3ListDblClick();
 
-    char searchLineBuffer[2048] = {};
-    int searchLineLength = 0;
     BlockReceiver searchBlock;
+    // The bytes of SearchClient not yet consumed as lines.
+    LineReader searchLines{searchBlock,
+                           [this](int code, const std::string& argument) { HandleSearchReply(code, argument); },
+                           [this](const std::string& line) { LogDebug(line); }};
     std::vector<std::string> searchRecords;
     std::string searchUserName;
     int foundSortColumn = 0;

@@ -1,0 +1,127 @@
+// A finished data block on the session connection, handled by the request it
+// answers.
+
+#include <cstdio>
+
+#include "app/main_form.h"
+#include "app/str_args.h"
+#include "platform/dialogs.h"
+#include "platform/random.h"
+
+namespace {
+
+constexpr size_t kMaxBanner = 1023;
+
+// The block's text as the files and labels take it: up to its first NUL.
+std::string TextOf(const std::string& data) {
+    return data.substr(0, data.find('\0'));
+}
+
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
+// Creates or truncates the file and writes the text as it is; a file that
+// cannot be created is not written.
+void WriteListFile(const std::string& path, const std::string& text) {
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+}
+
+}  // namespace
+
+void TMainForm::HandleSessionBlock(const std::string& block) {
+    const std::string data = TextOf(block);
+    switch (requestState) {
+        case 0: {  // banner: the text less its two closing characters
+            std::string banner = data.size() >= 2 ? data.substr(0, data.size() - 2) : std::string();
+            if (banner.size() > kMaxBanner) banner.resize(kMaxBanner);
+            StatusBar1.setPanel(1, banner);
+            requestState = -1;
+            break;
+        }
+        case 1:
+            HandleListPostBlock(data);
+            break;
+        case 3:
+            if (StartsWith(data, "USER OK")) {
+                requestState = 4;
+                SendLine("250 VERSION");
+            } else {
+                AbandonServer("User login failed!",
+                              "Slaptazodis siam vartotojo vardui neteisingas.\nJei jus esate naujas vartotojas, "
+                              "pasirinkite kita vartotojo varda.");
+            }
+            break;
+        case 5:
+            HandleServerListBlock(data);
+            break;
+        case 6:  // file request: the answer's content does not matter
+            requestState = -1;
+            SendMp3Request.start();
+            downloadLabel.setText("mp3 request is succesfully sent");
+            break;
+        case 7:
+            downloadLabel.setText("download list received");
+            LogDebug("download list received");
+            WriteListFile(Path("Temp/downll.dat"), data);
+            LoadDownloadList();
+            UploadListRefresh.start();
+            requestState = 0;
+            SendLine("230 HELLO");
+            break;
+        case 8:
+            downloadLabel.setText("upload list received");
+            LogDebug("upload list received");
+            WriteListFile(Path("Temp/upll.dat"), data);
+            LoadUploadList();
+            requestState = -1;
+            break;
+        default:  // idle or version: nobody asked for it
+            break;
+    }
+}
+
+void TMainForm::HandleListPostBlock(const std::string& data) {
+    if (!StartsWith(data, "DATA OK")) {
+        AbandonServer("Error sending mp3 list!", "There was an error in sending mp3 list to server");
+        return;
+    }
+    int sent = 0;
+    for (const TListItem& item : MyMp3Files.Items())
+        if (item.imageIndex == 7) ++sent;
+    const int total = MyMp3Files.Count();
+    FindLabel.setText("Mp3 sarasas ( " + std::to_string(sent) + " / " + std::to_string(total) + " ) nusiustas.");
+    requestState = -1;
+    if (sent == total)
+        Mp3ListRefresh.stop();
+    else
+        Mp3ListRefresh.start();
+    BannerRefreshTimer();
+}
+
+void TMainForm::HandleServerListBlock(const std::string& data) {
+    // The list is followed by three characters that are not part of it.
+    const std::string list = data.size() >= 3 ? data.substr(0, data.size() - 3) : std::string();
+    StrArgs fields(list, ":");
+    ftpServerList.clear();
+    for (int i = 1; i < fields.count; ++i) ftpServerList.push_back(fields.str(i));
+    if (ftpServerList.empty()) {
+        AbandonServer("Server list index failed!",
+                      "Serveris nepalaiko duomenu perdavimo.\nPabandykite prisijungti prie kito serverio.");
+        return;
+    }
+    downloadLabel.setText("Received server list");
+    // Of several entries the last one is never picked.
+    const size_t n = ftpServerList.size();
+    const size_t chosen = n == 1 ? 0 : RandomNumber() % (n - 1);
+    ftpServer = ftpServerList[chosen];
+    LogDebug("Using ftp server: " + ftpServer);
+    SetSearchControlsEnabled(true);
+    Mp3ListRefresh.start();
+    OpenChatPage();
+    requestState = 7;
+    SendLine("230 DOWNLOADLIST");
+}

@@ -1,0 +1,27 @@
+// The end of a session, however it came: everything tied to the connection
+// goes back to its state before the login.
+
+#include "app/main_form.h"
+
+void TMainForm::MyClientSessionClosed(TWSocket*, int) {
+    statusLabel.setText("Not Connected");
+    StatusBar1.setPanel(1, "Not Connected");
+    StatusBar1.setPanel(2, "");
+    StatusBar1.setPanel(3, "");
+    downloadLabel.setText("Not Connected");
+
+    UploadListRefresh.stop();
+    SearchClient.Close();
+    // A block cut off by the close must not swallow the next session's lines.
+    sessionLines.reset();
+    searchLines.reset();
+
+    ReplaceTransferEngines();
+    MyMp3Files.setAllImageIndexes(0);
+    foundMp3List.Clear();
+    CleanupQueryButtonClick();
+
+    requestState = 0;
+    SetSearchControlsEnabled(false);
+    if (!serverAddress.empty()) ConnectTimer.start();
+}
