@@ -25,12 +25,13 @@ ChatView::ChatView(TWebBrowser& browser, QWidget* parent) : QWidget(parent) {
     addressLabel_->setObjectName("ChatBrowser");
     addressLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     addressLabel_->setWordWrap(true);
+    addressLabel_->setAlignment(Qt::AlignCenter);
     openButton_ = new QPushButton("Atidaryti narsykleje", this);
     openButton_->setEnabled(false);
     connect(openButton_, &QPushButton::clicked, this,
             [this] { QDesktopServices::openUrl(QUrl(address_, QUrl::TolerantMode)); });
     layout->addStretch();
-    layout->addWidget(addressLabel_, 0, Qt::AlignHCenter);
+    layout->addWidget(addressLabel_);
     layout->addWidget(openButton_, 0, Qt::AlignHCenter);
     layout->addStretch();
 #endif
