@@ -3,6 +3,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 #include "app/main_form.h"
 #include "app/str_args.h"
 #include "library/list_files.h"
@@ -45,16 +47,28 @@ void TMainForm::Mp3RefreshTimerTimer() {
         return;
     }
     ReadListFile(archive, queueList);
+    // The list is empty here, so adding the rows one by one, each sorted into
+    // place when its artist is set, comes to one stable sort of every row up
+    // to the last one with an artist; rows after it stay appended unsorted.
+    std::vector<TListItem> rows;
+    rows.reserve(queueList.size());
+    size_t sortedPart = 0;
     for (const std::string& line : queueList) {
         const StrArgs fields(line, "|");
         if (fields.count < 10) continue;
         TListItem item;
         item.subItems.reserve(8);
         for (int i = 2; i <= 9; ++i) item.subItems.emplace_back(IsNull(fields.field(i)) ? "" : fields.field(i));
-        const bool artistSet = !IsNull(fields.field(1));
-        if (artistSet) item.caption = fields.field(1);
-        InsertMp3Row(std::move(item), artistSet);
+        if (!IsNull(fields.field(1))) {
+            item.caption = fields.field(1);
+            sortedPart = rows.size() + 1;
+        }
+        rows.push_back(std::move(item));
     }
+    std::stable_sort(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(sortedPart),
+                     [this](const TListItem& a, const TListItem& b) { return MyMp3FilesCompare(a, b) < 0; });
+    for (TListItem& item : rows) MyMp3Files.Add(std::move(item));
+    myMp3Unsorted = sortedPart < rows.size();
     // Only a buffer here: the rows hold the list now.
     queueList.clear();
     queueList.shrink_to_fit();

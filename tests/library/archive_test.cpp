@@ -108,4 +108,30 @@ TEST(Archive, AnArchiveThatCannotBeWrittenIsAnError) {
     EXPECT_EQ(f.sandbox.read("Temp/mymp3.dat"), "old\r\n");
 }
 
+TEST(Archive, LoadingInAnyOrderGivesWhatAddingTheRowsOneByOneGives) {
+    LibraryForm f;
+    std::string archive;
+    std::vector<std::pair<TListItem, bool>> rows;
+    const char* artists[] = {"b", "NULL", "A", "a", "c", "null", "B", "A", "NULL"};
+    for (int i = 0; i < 9; ++i) {
+        TListItem item = Row(artists[i], "Song " + std::to_string(i));
+        const bool artistSet = std::string(artists[i]) != "NULL" && std::string(artists[i]) != "null";
+        archive += "230 POST|" + item.caption + "|" + item.subItems[0] + "|NULL|2001|128|1000|NULL|f.mp3|/m/|\r\n";
+        if (!artistSet) item.caption.clear();
+        item.subItems = {item.subItems[0], "", "2001", "128", "1000", "", "f.mp3", "/m/"};
+        rows.emplace_back(item, artistSet);
+    }
+    f.sandbox.write("Temp/mymp3.dat", archive);
+    f.form.Mp3RefreshTimerTimer();
+
+    LibraryForm oneByOne;
+    for (auto& [item, artistSet] : rows) oneByOne.form.InsertMp3Row(item, artistSet);
+    std::vector<std::string> loaded, added;
+    for (const auto& item : f.form.MyMp3Files.Items()) loaded.push_back(RowText(item));
+    for (const auto& item : oneByOne.form.MyMp3Files.Items()) added.push_back(RowText(item));
+    EXPECT_EQ(loaded, added);
+    EXPECT_EQ(loaded.front().substr(0, 8), "|Song 1|");  // sorted in by a later artist
+    EXPECT_EQ(loaded.back().substr(0, 8), "|Song 8|");   // after the last artist: unsorted
+}
+
 }  // namespace

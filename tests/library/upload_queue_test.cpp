@@ -109,6 +109,17 @@ TEST(UploadQueue, ABatchWaitsForAnIdleSessionAndIsCancelledWithoutOne) {
     EXPECT_EQ(Marked(f.form.MyMp3Files, 7), 3);  // stay marked
 }
 
+TEST(UploadQueue, AMissingQueueFileCancelsTheBatch) {
+    ScriptedIndexServer server(TestLoopbackAddress());
+    ASSERT_TRUE(server.listening());
+    LibraryForm f;
+    ASSERT_TRUE(ConnectAndLogIn(f.form, server));
+    f.form.SendMp3TimerTimer();  // no queue file was ever written
+    EXPECT_TRUE(f.logged("Mp3 que list not found. Canceling mp3 file sending"));
+    EXPECT_EQ(f.form.requestState, -1);
+    EXPECT_TRUE(server.clientBlocks().empty());
+}
+
 TEST(UploadQueue, ThreeBatchesOfFiftyFiftyAndTwentyReachTheServer) {
     ScriptedIndexServer server(TestLoopbackAddress());
     ASSERT_TRUE(server.listening());
