@@ -2,7 +2,8 @@
 
 #include "app/main_form.h"
 #include "headless/library_commands.h"
+#include "headless/search_commands.h"
 
 std::vector<ConsoleCommand> ConsoleCommands() {
-    return {ScanCommand()};
+    return {ScanCommand(), SearchCommand(), UserCommand(), ResultsCommand()};
 }

@@ -1,6 +1,6 @@
 // Which controls ButtonTimer enables, by the state of the window.
 
-#include "session_fixture.h"
+#include "support/session_fixture.h"
 
 namespace {
 

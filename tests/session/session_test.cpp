@@ -4,7 +4,7 @@
 #include <set>
 
 #include "session/server_list_form.h"
-#include "session_fixture.h"
+#include "support/session_fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The whole start-up conversation, one answer at a time.
 
-#include "session_fixture.h"
+#include "support/session_fixture.h"
 
 namespace {
 

@@ -1,0 +1,12 @@
+#pragma once
+// The console's commands of the search page.
+
+#include "headless/console_commands.h"
+
+// "search TEXT": the query panel's defaults with that text, then "Vykdyti Paieska".
+ConsoleCommand SearchCommand();
+// "user N": every file of the user of result row N (from 1).
+ConsoleCommand UserCommand();
+// "results": the result rows, numbered from 1, the caption and the sub-items
+// separated by "|".
+ConsoleCommand ResultsCommand();
