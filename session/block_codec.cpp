@@ -1,6 +1,7 @@
 #include "session/block_codec.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -48,10 +49,9 @@ inline unsigned Hash(uint32_t w) {
 // equal; both have 16 readable bytes.
 inline size_t MatchLength(const uint8_t* s, const uint8_t* p) {
     const uint64_t low = Load64(s) ^ Load64(p);
-    if (low) return static_cast<size_t>(__builtin_ctzll(low)) >> 3;
+    if (__builtin_expect(low != 0, 1)) return static_cast<size_t>(__builtin_ctzll(low)) >> 3;
     const uint64_t high = Load64(s + 8) ^ Load64(p + 8);
-    if (high) return 8 + (static_cast<size_t>(__builtin_ctzll(high)) >> 3);
-    return kItemMax;
+    return 8 + (static_cast<size_t>(std::countr_zero(high)) >> 3);
 }
 
 // Pos is the type of the positions kept in the hash table: 32 bits keep the
@@ -71,32 +71,77 @@ size_t Pack(const uint8_t* source, size_t length, uint8_t* destination) {
     size_t pos = 0;
 
     // One hashed item at pos (which has 16 readable bytes). Returns 1 for a
-    // copy item, 0 for a literal.
-    auto item = [&]() -> uint32_t {
-        const uint32_t w = Load32(source + pos);
+    // copy item, 0 for a literal. Two forms that give the same items: the
+    // first jumps on the candidate's distance, which is cheapest where
+    // matches are common; the second folds that test into the byte test by
+    // arithmetic, which keeps data without matches free of mispredictions.
+    auto emit = [&](Pos offset, size_t from) -> uint32_t {
+        const size_t len = MatchLength(source + pos, source + from);
+        out[0] = static_cast<uint8_t>(((offset & 0xF00) >> 4) + (len - 1));
+        out[1] = static_cast<uint8_t>(offset & 0xFF);
+        out += 2;
+        pos += len;
+        return 1;
+    };
+    auto lookUp = [&](uint32_t w) {
         Pos& entry = table[Hash(w)];
         const Pos candidate = entry;
         entry = static_cast<Pos>(pos);
+        return candidate;
+    };
+    auto item = [&]() -> uint32_t {
+        const uint64_t here = Load64(source + pos);
+        const Pos candidate = lookUp(static_cast<uint32_t>(here));
         const Pos offset = static_cast<Pos>(static_cast<Pos>(pos) - candidate);
-        if (static_cast<Pos>(offset - 1) < kMaxOffset && ((Load32(source + candidate) ^ w) & 0xFFFFFF) == 0) {
-            const size_t len = MatchLength(source + pos, source + candidate);
-            out[0] = static_cast<uint8_t>(((offset & 0xF00) >> 4) + (len - 1));
-            out[1] = static_cast<uint8_t>(offset & 0xFF);
-            out += 2;
-            pos += len;
-            return 1;
+        if (static_cast<Pos>(offset - 1) < kMaxOffset) {
+            // One load gives both the three-byte test and most match lengths.
+            const uint64_t diff = here ^ Load64(source + candidate);
+            if ((diff & 0xFFFFFF) == 0) {
+                const size_t len = __builtin_expect(diff != 0, 1)
+                                       ? static_cast<size_t>(__builtin_ctzll(diff)) >> 3
+                                       : 8 + (static_cast<size_t>(std::countr_zero(Load64(source + pos + 8) ^
+                                                                                   Load64(source + candidate + 8))) >>
+                                              3);
+                out[0] = static_cast<uint8_t>(((offset & 0xF00) >> 4) + (len - 1));
+                out[1] = static_cast<uint8_t>(offset & 0xFF);
+                out += 2;
+                pos += len;
+                return 1;
+            }
         }
+        *out++ = static_cast<uint8_t>(here);
+        ++pos;
+        return 0;
+    };
+    auto flatItem = [&]() -> uint32_t {
+        const uint32_t w = Load32(source + pos);
+        const Pos candidate = lookUp(w);
+        const Pos offset = static_cast<Pos>(static_cast<Pos>(pos) - candidate);
+        // An unreachable candidate becomes the current position, whose bytes
+        // are read harmlessly and ignored.
+        const Pos reachable = static_cast<Pos>(0) - static_cast<Pos>(static_cast<Pos>(offset - 1) < kMaxOffset);
+        const size_t from = pos - static_cast<size_t>(offset & reachable);
+        if ((((Load32(source + from) ^ w) & 0xFFFFFF) | (~reachable & 1)) == 0) return emit(offset, from);
         *out++ = source[pos++];
         return 0;
     };
 
     // Passes of 16 items while the input has room for all of them; the limit
-    // is only looked at between passes.
+    // is only looked at between passes. A pass of nothing but literals
+    // suggests the next one will be alike.
     if (length >= kWideSpan) {
+        bool allLiterals = false;
         while (pos <= length - kWideSpan) {
             if (out > limit) return Store(source, length, destination);
             uint32_t control = 0;
-            for (unsigned i = 0; i < 16; ++i) control |= item() << i;
+            if (allLiterals) {
+#pragma GCC unroll 16
+                for (unsigned i = 0; i < 16; ++i) control |= flatItem() << i;
+            } else {
+#pragma GCC unroll 16
+                for (unsigned i = 0; i < 16; ++i) control |= item() << i;
+            }
+            allLiterals = control == 0;
             controlPlace[0] = static_cast<uint8_t>(control);
             controlPlace[1] = static_cast<uint8_t>(control >> 8);
             controlPlace = out;
@@ -252,6 +297,24 @@ inline uint32_t Decode4(uint32_t chars) {
     return ((s & 0x3F) << 18) | (((s >> 8) & 0x3F) << 12) | (((s >> 16) & 0x3F) << 6) | (s >> 24);
 }
 
+// Two groups at once: eight text characters to six bytes (in the low six
+// bytes of the result, in output order).
+inline uint64_t Decode8(uint64_t chars) {
+    const uint64_t s = ((chars & 0x3F3F3F3F3F3F3F3Full) + 0x2020202020202020ull) & 0x3F3F3F3F3F3F3F3Full;
+    // Pairs of 6-bit values to 12 bits, then pairs of those to a group's 24 bits.
+    const uint64_t t = ((s & 0x00FF00FF00FF00FFull) << 6) | ((s >> 8) & 0x00FF00FF00FF00FFull);
+    const uint64_t u = ((t & 0x0000FFFF0000FFFFull) << 12) | ((t >> 16) & 0x0000FFFF0000FFFFull);
+    // Each 32-bit lane holds b0 << 16 | b1 << 8 | b2: put the bytes in order and close the gap.
+    const uint64_t y = std::rotr(__builtin_bswap64(u), 32) >> 8;
+    return (y & 0xFFFFFF) | ((y >> 8) & 0xFFFFFF000000ull);
+}
+
+// Nonzero when one of the eight bytes is a carriage return.
+inline uint64_t HasCr8(uint64_t chars) {
+    const uint64_t y = chars ^ 0x0D0D0D0D0D0D0D0Dull;
+    return (y - 0x0101010101010101ull) & ~y & 0x8080808080808080ull;
+}
+
 }  // namespace
 
 const char* CodecErrorText(CodecError error) {
@@ -336,6 +399,35 @@ CodecResult DecodeText(std::string_view text, uint8_t* destination, size_t capac
     uint8_t* out = destination;
     uint8_t* const outEnd = destination + capacity;
     while (line < end) {
+        // Full lines as the encoder writes them: 60 group characters, none
+        // of them a carriage return, then the line end. Stores run a little
+        // past the line's bytes; the next line overwrites them.
+        constexpr size_t kFullText = 1 + 4 * (kLineBytes / 3);
+        if (*line == 'M' && static_cast<size_t>(end - line) > kFullText && line[kFullText] == '\r' &&
+            static_cast<size_t>(outEnd - out) >= kLineBytes + 2) {
+            uint64_t crSeen = 0;
+            const char* chars = line + 1;
+            uint8_t* to = out;
+            for (unsigned pair = 0; pair < kLineBytes / 6; ++pair, chars += 8, to += 6) {
+                uint64_t c;
+                std::memcpy(&c, chars, 8);
+                crSeen |= HasCr8(c);
+                const uint64_t bytes = Decode8(c);
+                std::memcpy(to, &bytes, 8);
+            }
+            uint32_t last;  // the fifteenth group
+            std::memcpy(&last, chars, 4);
+            crSeen |= HasCr8(last | 0xFFFFFFFF00000000ull);
+            const uint32_t bytes = __builtin_bswap32(Decode4(last)) >> 8;
+            std::memcpy(to, &bytes, 4);
+            if (!crSeen) {
+                out += kLineBytes;
+                const char* const cr = line + kFullText;
+                if (end - cr <= 2) break;
+                line = cr + 2;
+                continue;
+            }
+        }
         const size_t n = static_cast<size_t>((static_cast<unsigned char>(*line) - 32) & 63);
         const char* groups = line + 1;
         const char* const groupsEnd = groups + 4 * ((n + 2) / 3);

@@ -45,7 +45,8 @@ constexpr size_t PackedCapacity(size_t length) {
 }
 size_t PackBlock(const uint8_t* source, size_t length, uint8_t* destination);
 
-// Writes at most capacity bytes.
+// Writes at most capacity bytes; bytes past the result's length may be
+// overwritten as scratch.
 CodecResult UnpackBlock(const uint8_t* source, size_t packedLength, uint8_t* destination, size_t capacity);
 // What UnpackBlock would produce, found without writing anything.
 CodecResult UnpackedSize(const uint8_t* source, size_t packedLength);
@@ -56,8 +57,9 @@ size_t EncodedTextLength(size_t n);
 // followed by a NUL). Returns the text length.
 size_t EncodeText(char* destination, const uint8_t* source, size_t length);
 
-// Writes at most capacity bytes. Decoding never needs more bytes than the
-// text has characters.
+// Writes at most capacity bytes (past the result's length as scratch, as
+// UnpackBlock does). Decoding never needs more bytes than the text has
+// characters.
 CodecResult DecodeText(std::string_view text, uint8_t* destination, size_t capacity);
 
 // ---- Convenient forms ----

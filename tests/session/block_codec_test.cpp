@@ -351,6 +351,12 @@ TEST(BlockCodec, DecodeSkipsExtraCharactersBeforeTheLineEnd) {
 
 TEST(BlockCodec, DecodeRefusesLinesShorterThanTheirCount) {
     for (const char* text : {"#86)\r\n", "#86)C\r\nM\r\n", "#86", "M"}) EXPECT_FALSE(DecodeText(text)) << text;
+    // A full-length line with a carriage return among its group characters.
+    std::string full = EncodeText(std::string(45, 'q'));
+    ASSERT_EQ(full.size(), 63u);
+    EXPECT_EQ(DecodeText(full), std::string(45, 'q'));
+    full[30] = '\r';
+    EXPECT_FALSE(DecodeText(full));
     uint8_t out[2];
     EXPECT_EQ(DecodeText("#86)C\r\n", out, sizeof out).error, CodecError::PastCapacity);
 }

@@ -1,0 +1,138 @@
+// Throughput of the block codec's four steps on 10 MB of English-like text
+// and 10 MB of random bytes, through the raw forms into buffers made once.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "session/block_codec.h"
+
+namespace {
+
+constexpr size_t kSize = 10 << 20;
+
+// A small fixed generator, so every run measures the same bytes.
+struct Lcg {
+    uint64_t state;
+    uint32_t next() {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<uint32_t>(state >> 33);
+    }
+};
+
+std::string EnglishLike() {
+    static const char* const words[] = {
+        "the",   "of",    "and",   "to",      "a",      "in",     "is",     "it",     "you",      "that",    "he",
+        "was",   "for",   "on",    "are",     "with",   "as",     "his",    "they",   "be",       "at",      "one",
+        "have",  "this",  "from",  "or",      "had",    "by",     "word",   "but",    "what",     "some",    "we",
+        "can",   "out",   "other", "were",    "all",    "there",  "when",   "up",     "use",      "your",    "how",
+        "said",  "an",    "each",  "she",     "which",  "do",     "their",  "time",   "if",       "will",    "way",
+        "about", "many",  "then",  "them",    "write",  "would",  "like",   "so",     "these",    "her",     "long",
+        "make",  "thing", "see",   "him",     "two",    "has",    "look",   "more",   "day",      "could",   "go",
+        "come",  "did",   "sound", "no",      "most",   "people", "my",     "over",   "know",     "water",   "than",
+        "call",  "first", "who",   "may",     "down",   "side",   "been",   "now",    "find",     "any",     "new",
+        "work",  "part",  "take",  "get",     "place",  "made",   "live",   "where",  "after",    "back",    "little",
+        "only",  "round", "man",   "year",    "came",   "show",   "every",  "good",   "me",       "give",    "our",
+        "under", "name",  "very",  "through", "just",   "form",   "music",  "song",   "album",    "artist",  "river",
+        "night", "light", "house", "morning", "summer", "garden", "letter", "window", "mountain", "question"};
+    constexpr size_t kWords = sizeof words / sizeof words[0];
+    Lcg rng{42};
+    std::string text;
+    text.reserve(kSize + 64);
+    bool sentenceStart = true;
+    while (text.size() < kSize) {
+        // Skewed choice: common words far more often, as in real prose.
+        const uint32_t r = rng.next();
+        const size_t index = (static_cast<uint64_t>(r % kWords) * (r % kWords)) / kWords;
+        std::string word = words[index];
+        if (sentenceStart) word[0] = static_cast<char>(word[0] - 'a' + 'A');
+        text += word;
+        const uint32_t p = rng.next() % 100;
+        sentenceStart = p < 7;
+        text += p < 7 ? ". " : p < 12 ? ", " : p < 13 ? ".\r\n" : " ";
+    }
+    text.resize(kSize);
+    return text;
+}
+
+std::string RandomBytes() {
+    Lcg rng{7};
+    std::string data(kSize, '\0');
+    for (char& c : data) c = static_cast<char>(rng.next() >> 8);
+    return data;
+}
+
+const std::string& Content(int kind) {
+    static const std::string text = EnglishLike(), random = RandomBytes();
+    return kind == 0 ? text : random;
+}
+
+const uint8_t* Bytes(const std::string& s) {
+    return reinterpret_cast<const uint8_t*>(s.data());
+}
+
+void Label(benchmark::State& state) {
+    state.SetLabel(state.range(0) == 0 ? "english-like text" : "random bytes");
+}
+
+void BM_Pack(benchmark::State& state) {
+    const std::string& content = Content(static_cast<int>(state.range(0)));
+    std::vector<uint8_t> packed(PackedCapacity(content.size()));
+    size_t n = 0;
+    for (auto _ : state) {
+        n = PackBlock(Bytes(content), content.size(), packed.data());
+        benchmark::DoNotOptimize(packed.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * content.size()));
+    state.counters["ratio"] = static_cast<double>(n) / static_cast<double>(content.size());
+    Label(state);
+}
+
+void BM_Unpack(benchmark::State& state) {
+    const std::string& content = Content(static_cast<int>(state.range(0)));
+    const std::string packed = PackBlock(content);
+    std::vector<uint8_t> out(content.size());
+    for (auto _ : state) {
+        const CodecResult r = UnpackBlock(Bytes(packed), packed.size(), out.data(), out.size());
+        benchmark::DoNotOptimize(r);
+        if (!r.ok() || r.length != content.size()) state.SkipWithError("unpack failed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * content.size()));
+    Label(state);
+}
+
+// Encode and decode are measured in packed bytes, the binary side of the text.
+void BM_Encode(benchmark::State& state) {
+    const std::string packed = PackBlock(Content(static_cast<int>(state.range(0))));
+    std::string text(EncodedTextLength(packed.size()) + 1, '\0');
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(EncodeText(text.data(), Bytes(packed), packed.size()));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * packed.size()));
+    Label(state);
+}
+
+void BM_Decode(benchmark::State& state) {
+    const std::string packed = PackBlock(Content(static_cast<int>(state.range(0))));
+    const std::string text = EncodeText(packed);
+    std::vector<uint8_t> out(text.size());
+    for (auto _ : state) {
+        const CodecResult r = DecodeText(text, out.data(), out.size());
+        benchmark::DoNotOptimize(r);
+        if (!r.ok() || r.length != packed.size()) state.SkipWithError("decode failed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * packed.size()));
+    Label(state);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Pack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Unpack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Encode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Decode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
