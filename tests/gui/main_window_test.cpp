@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -293,6 +294,14 @@ TEST_F(WindowTest, UserActionsReachTheFormsHandlers) {
     EXPECT_EQ(Find<QComboBox>("artistBox")->currentIndex(), 0);
     EXPECT_EQ(Find<QComboBox>("resultBox")->currentText(), "50");
     EXPECT_EQ(Find<QLineEdit>("searchBox")->text(), "");
+
+    // Enter in the search box runs the search.
+    form->searchBox.setEnabled(true);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(Find<QLineEdit>("searchBox"), &enter);
+    form->FindTimer.stop();
+    EXPECT_EQ(Find<QLabel>("statusLabel")->text(), "Vykdome paieska...");
+    EXPECT_FALSE(Find<QPushButton>("searchButton")->isEnabled());
 
     // A header click sorts the own files by that column and moves the mark there.
     form->MyMp3Files.Add({"B", {"antra", "", "", "", "", "", "b.mp3", "/m/"}, 0});
