@@ -1,0 +1,284 @@
+// Throughput of TFtpClient against curl, on the same pyftpdlib server in the
+// same run: a download (RETR, passive) and an upload (STOR, active, as the
+// engines use them) of one big file over loopback. Counters: bytes per second
+// (wall clock), CPU seconds per GiB of this process (TFtpClient) or of the
+// curl child, and CPU seconds per GiB of the server, which may itself be the
+// bottleneck.
+//
+//   ftp_client_bench [--benchmark_filter=...]
+//   SONDREL_FTP_BENCH_MIB=1024 (size of the file, default 1024)
+//   SONDREL_FTP_BENCH_TRACE=1 (the conversation on standard error, with times)
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "net/ftp_client.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+constexpr double kGiB = 1024.0 * 1024.0 * 1024.0;
+const std::string kAddress = "127.0.0.77";
+
+struct Setup {
+    std::string folder, root, port;
+    pid_t server = -1;
+    int64_t size = 0;
+};
+Setup setup;
+
+double Seconds(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
+
+double OwnCpu() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
+// CPU seconds of another process so far, from /proc.
+double ProcessCpu(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::vector<std::string> fields;
+    std::string field;
+    for (size_t i = close + 2; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == ' ') {
+            fields.push_back(field);
+            field.clear();
+        } else {
+            field += text[i];
+        }
+    }
+    // utime and stime are fields 14 and 15 of the line, 12 and 13 after the name.
+    if (fields.size() < 13) return 0;
+    return (std::stod(fields[11]) + std::stod(fields[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+pid_t Spawn(std::vector<std::string> args, int outFd = -1) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (outFd >= 0) posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+bool StartServer() {
+    const std::string script = fs::path(__FILE__).parent_path().parent_path() / "tests/support/ftp_server.py";
+    int out[2];
+    if (pipe(out) != 0) return false;
+    setup.server =
+        Spawn({"/usr/bin/python3", script, "--address", kAddress, "--port", "0", "--root", setup.root}, out[1]);
+    close(out[1]);
+    std::string line;
+    char c;
+    pollfd p{out[0], POLLIN, 0};
+    while (poll(&p, 1, 20000) > 0 && read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    close(out[0]);
+    if (line.rfind("PORT ", 0) != 0) return false;
+    setup.port = line.substr(5);
+    return true;
+}
+
+void MakeFile(const std::string& path, int64_t size) {
+    std::vector<char> block(4 << 20);
+    std::mt19937_64 random(42);
+    for (size_t i = 0; i + 8 <= block.size(); i += 8) {
+        const uint64_t v = random();
+        std::memcpy(block.data() + i, &v, 8);
+    }
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    for (int64_t left = size; left > 0;) {
+        const size_t n = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(block.size())));
+        block[0] = static_cast<char>(left);  // no two blocks alike
+        std::fwrite(block.data(), 1, n, f);
+        left -= n;
+    }
+    std::fclose(f);
+}
+
+// What the engines do with each progress event, roughly: a few texts for the row.
+struct ProgressWork {
+    int64_t events = 0;
+    std::string text;
+    void operator()(int64_t count) {
+        ++events;
+        text = std::to_string(count / 1024) + " KB";
+        text += std::to_string(count * 100 / std::max<int64_t>(setup.size, 1));
+    }
+};
+
+struct Measured {
+    double wall = 0, cpu = 0, serverCpu = 0;
+};
+
+void Report(benchmark::State& state, const Measured& total) {
+    const double bytes = static_cast<double>(setup.size) * static_cast<double>(state.iterations());
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    state.counters["cpu_s_per_GiB"] = total.cpu / (bytes / kGiB);
+    state.counters["server_cpu_s_per_GiB"] = total.serverCpu / (bytes / kGiB);
+    state.counters["MiB_per_s_wall"] = bytes / (1024.0 * 1024.0) / total.wall;
+}
+
+TFtpClient* NewClient(ProgressWork& work) {
+    auto* client = new TFtpClient;
+    client->HostName = kAddress;
+    client->Port = setup.port;
+    client->UserName = "anonymous";
+    client->PassWord = "wisp";
+    client->OnProgress = [&work](TFtpClient*, int64_t count, bool&) { work(count); };
+    if (std::getenv("SONDREL_FTP_BENCH_TRACE")) {  // each command and reply, timed
+        static auto t0 = Clock::now();
+        client->OnDisplay = [](TFtpClient*, const std::string& line) {
+            std::fprintf(stderr, "%8.1f ms %s\n", std::chrono::duration<double, std::milli>(Clock::now() - t0).count(),
+                         line.c_str());
+        };
+    }
+    return client;
+}
+
+void BM_TFtpClientGet(benchmark::State& state) {
+    ProgressWork work;
+    std::unique_ptr<TFtpClient> client(NewClient(work));
+    client->HostFileName = "big.bin";
+    client->LocalFileName = setup.folder + "/got-ours.bin";
+    client->Passive = true;
+    Measured total;
+    for (auto _ : state) {
+        fs::remove(client->LocalFileName);  // a fresh get, no restart
+        const double cpu0 = OwnCpu(), server0 = ProcessCpu(setup.server);
+        const auto t0 = Clock::now();
+        const bool ok = client->RestartGet();
+        const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+        total.wall += wall;
+        total.cpu += OwnCpu() - cpu0;
+        total.serverCpu += ProcessCpu(setup.server) - server0;
+        state.SetIterationTime(wall);
+        if (!ok || static_cast<int64_t>(fs::file_size(client->LocalFileName)) != setup.size)
+            state.SkipWithError(("get failed: " + client->ErrorMessage()).c_str());
+    }
+    Report(state, total);
+    state.counters["progress_events"] = static_cast<double>(work.events) / static_cast<double>(state.iterations());
+}
+
+void BM_TFtpClientPut(benchmark::State& state) {
+    ProgressWork work;
+    std::unique_ptr<TFtpClient> client(NewClient(work));
+    client->HostFileName = "put-ours.bin";
+    client->LocalFileName = setup.root + "/big.bin";
+    Measured total;
+    for (auto _ : state) {
+        fs::remove(setup.root + "/put-ours.bin");  // as for curl: the server's truncation is not ours to time
+        const double cpu0 = OwnCpu(), server0 = ProcessCpu(setup.server);
+        const auto t0 = Clock::now();
+        const bool ok = client->RestartPut();
+        const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+        total.wall += wall;
+        total.cpu += OwnCpu() - cpu0;
+        total.serverCpu += ProcessCpu(setup.server) - server0;
+        state.SetIterationTime(wall);
+        if (!ok || static_cast<int64_t>(fs::file_size(setup.root + "/put-ours.bin")) != setup.size)
+            state.SkipWithError(("put failed: " + client->ErrorMessage()).c_str());
+    }
+    Report(state, total);
+    state.counters["progress_events"] = static_cast<double>(work.events) / static_cast<double>(state.iterations());
+}
+
+void RunCurl(benchmark::State& state, const std::vector<std::string>& args, const std::string& check) {
+    Measured total;
+    for (auto _ : state) {
+        fs::remove(check);
+        const double server0 = ProcessCpu(setup.server);
+        const auto t0 = Clock::now();
+        const pid_t pid = Spawn(args);
+        int status = 0;
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+        total.wall += wall;
+        total.cpu += Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+        total.serverCpu += ProcessCpu(setup.server) - server0;
+        state.SetIterationTime(wall);
+        std::error_code ec;
+        if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+            static_cast<int64_t>(fs::file_size(check, ec)) != setup.size)
+            state.SkipWithError("curl failed");
+    }
+    Report(state, total);
+}
+
+void BM_CurlGet(benchmark::State& state) {
+    const std::string out = setup.folder + "/got-curl.bin";
+    RunCurl(state, {"curl", "-s", "-S", "--ftp-pasv", "-o", out, "ftp://" + kAddress + ":" + setup.port + "/big.bin"},
+            out);
+}
+
+void BM_CurlPut(benchmark::State& state) {
+    // Active mode with PORT, as TFtpClient's put.
+    RunCurl(state,
+            {"curl", "-s", "-S", "--ftp-port", "-", "--disable-eprt", "-T", setup.root + "/big.bin",
+             "ftp://" + kAddress + ":" + setup.port + "/put-curl.bin"},
+            setup.root + "/put-curl.bin");
+}
+
+BENCHMARK(BM_TFtpClientGet)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CurlGet)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TFtpClientPut)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CurlPut)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::signal(SIGPIPE, SIG_IGN);
+    QCoreApplication app(argc, argv);
+    const char* mib = std::getenv("SONDREL_FTP_BENCH_MIB");
+    setup.size = static_cast<int64_t>(mib ? std::atoll(mib) : 1024) * 1024 * 1024;
+    char pattern[] = "/tmp/sondrel-ftp-bench-XXXXXX";
+    if (!mkdtemp(pattern)) return 1;
+    setup.folder = pattern;
+    setup.root = setup.folder + "/server";
+    fs::create_directories(setup.root);
+    MakeFile(setup.root + "/big.bin", setup.size);
+    if (!StartServer()) {
+        std::fprintf(stderr, "the FTP server did not start\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    kill(setup.server, SIGTERM);
+    waitpid(setup.server, nullptr, 0);
+    fs::remove_all(setup.folder);
+    return 0;
+}
