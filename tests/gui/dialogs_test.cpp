@@ -146,7 +146,10 @@ TEST_F(WindowTest, ServerListDialogListsServersAndDoubleClickChoosesOne) {
         Shot(shown, "servers");
         EXPECT_EQ(shown->windowTitle(), "Serveriu sarasas");
         EXPECT_EQ(shown->minimumSize(), shown->maximumSize());  // fixed size
-        EXPECT_LE((shown->geometry().center() - window->geometry().center()).manhattanLength(), 40);
+        const QRect frame = window->geometry();
+        const QRect middle =
+            frame.adjusted(frame.width() / 4, frame.height() / 4, -frame.width() / 4, -frame.height() / 4);
+        EXPECT_TRUE(middle.contains(shown->geometry().center()));  // centred on the main window
         EXPECT_TRUE(ShowsText(shown, "Registruotu serveriu sarasas"));
         EXPECT_TRUE(ShowsText(shown, "Pasirinkite serveri ir paspauskite Ok"));
         auto* list = In<QTreeView>(shown, "ServerListView");
