@@ -22,6 +22,7 @@
 #include "components/list_view.h"
 #include "gui/chat_view.h"
 #include "gui/list_view_widget.h"
+#include "support/loopback.h"
 #include "support/wait.h"
 #include "window_fixture.h"
 
@@ -158,8 +159,9 @@ TEST_F(WindowTest, OtherPagesHoldTheirListsHeadingsAndButtons) {
     EXPECT_TRUE(HasLabel(chat, "Sveiki atvyke i Sondrel vartotoju pokalbius!"));
     auto* chatView = window->findChild<ChatView*>();
     ASSERT_NE(chatView, nullptr);
-    form->ChatBrowser.Navigate("http://127.0.0.1:9/kelmo/index-js.html?nick=Jonas");
-    EXPECT_EQ(chatView->Address(), "http://127.0.0.1:9/kelmo/index-js.html?nick=Jonas");
+    const std::string chat = "http://" + TestLoopbackAddress() + ":9/kelmo/index-js.html?nick=Jonas";
+    form->ChatBrowser.Navigate(chat);
+    EXPECT_EQ(chatView->Address().toStdString(), chat);
 }
 
 TEST_F(WindowTest, DebugPageFollowsTheNewestLine) {
