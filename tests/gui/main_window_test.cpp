@@ -159,9 +159,9 @@ TEST_F(WindowTest, OtherPagesHoldTheirListsHeadingsAndButtons) {
     EXPECT_TRUE(HasLabel(chat, "Sveiki atvyke i Sondrel vartotoju pokalbius!"));
     auto* chatView = window->findChild<ChatView*>();
     ASSERT_NE(chatView, nullptr);
-    const std::string chat = "http://" + TestLoopbackAddress() + ":9/kelmo/index-js.html?nick=Jonas";
-    form->ChatBrowser.Navigate(chat);
-    EXPECT_EQ(chatView->Address().toStdString(), chat);
+    const std::string chatAddress = "http://" + TestLoopbackAddress() + ":9/kelmo/index-js.html?nick=Jonas";
+    form->ChatBrowser.Navigate(chatAddress);
+    EXPECT_EQ(chatView->Address().toStdString(), chatAddress);
 }
 
 TEST_F(WindowTest, DebugPageFollowsTheNewestLine) {
