@@ -111,6 +111,10 @@ TEST_P(UserDataLine, CarriesTheProfileFieldsJoinedByColons) {
 INSTANTIATE_TEST_SUITE_P(Profiles, UserDataLine,
                          ::testing::Values(ProfileCase{"Jonas", "1", "230 USERDATA Jonas::::1"},
                                            ProfileCase{"Jonas", "", "230 USERDATA Jonas::::"},
-                                           ProfileCase{"", "", "230 USERDATA ::::"}));
+                                           ProfileCase{"", "", "230 USERDATA ::::"}),
+                         [](const auto& info) {
+                             return std::string(*info.param.name ? "Named" : "Empty") +
+                                    (*info.param.sex ? "WithSex" : "");
+                         });
 
 }  // namespace
