@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <csignal>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -14,6 +15,10 @@ __attribute__((weak)) std::unique_ptr<QCoreApplication> MakeTestApplication(int&
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
+    // No display in the tests unless one is given; WebEngine refuses to start
+    // as root (as the tests run) without this, and only the tests set it.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     ::testing::InitGoogleTest(&argc, argv);
     auto app = MakeTestApplication(argc, argv);
     return RUN_ALL_TESTS();
