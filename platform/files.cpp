@@ -45,12 +45,22 @@ bool FileExists(const std::string& path) {
 bool ReadTextLine(std::FILE* f, std::string& line, size_t limit) {
     line.clear();
     int c;
-    while (line.size() < limit && (c = std::fgetc(f)) != EOF) {
+    while ((c = std::fgetc(f)) != EOF) {
         if (c == '\n') {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             return true;
         }
         line.push_back(static_cast<char>(c));
+        if (line.size() >= limit) {
+            // A full piece: its line end, when it follows at once, belongs to it.
+            c = std::fgetc(f);
+            if (c == '\n') {
+                if (line.back() == '\r') line.pop_back();
+            } else if (c != EOF) {
+                std::ungetc(c, f);
+            }
+            return true;
+        }
     }
     return !line.empty();
 }
