@@ -120,6 +120,24 @@ TEST(DriveScan, EachLevelIsListedAboutHalfASecondAfterItsDiscovery) {
     EXPECT_EQ(scan.f.form.MyMp3Files.Count(), 3);
 }
 
+TEST(DriveScan, ALargeDirectoryIsListedWholeBeforeItsSubdirectories) {
+    Sandbox outside;
+    const std::string z = outside.path("big");
+    // Enough files that listing them takes several turns of the walk.
+    for (int i = 0; i < 3000; ++i)
+        outside.write("big/Band " + std::to_string(i) + " - Song.mp3", Id3v1File("Artist " + std::to_string(i), "T"));
+    outside.write("big/sub/Last - Song.mp3", "");
+    ScanRun scan("Z=" + z);
+    ASSERT_TRUE(scan.run());
+    EXPECT_EQ(scan.f.form.MyMp3Files.Count(), 3001);
+    EXPECT_EQ(scan.f.form.FindLabel.Text(), "Viso siulomu bylu: 3001");
+    const auto label = std::find(scan.labels.begin(), scan.labels.end(), "Searching in: " + z);
+    EXPECT_NE(label, scan.labels.end());
+    EXPECT_NE(std::find(label, scan.labels.end(), "Searching in: " + z + "/sub"), scan.labels.end());
+    EXPECT_LT(scan.firstSeen.at("Checking: " + z + "/Band 2999 - Song.mp3"),
+              scan.firstSeen.at("Checking: " + z + "/sub/Last - Song.mp3"));
+}
+
 TEST(DriveScan, WithoutFixedDrivesTheScanStillEndsAndWritesTheArchive) {
     ScanRun scan("");
     scan.f.sandbox.write("Temp/mymp3.dat", "230 POST|A|S|NULL|NULL|128|1|NULL|a.mp3|/m/|\r\n");
