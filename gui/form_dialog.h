@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <functional>
 
+class QHBoxLayout;
+class TButton;
 class TForm;
 
 class FormDialog : public QDialog {
@@ -18,6 +20,10 @@ public:
 
 protected:
     void reject() override;
+    // The row of the OK and Cancel buttons at the bottom of a dialog, bound
+    // to the form's two buttons.
+    QHBoxLayout* OkCancelRow(TButton& ok, std::function<void()> onOk, TButton& cancel,
+                             std::function<void()> onCancel);
 
 private:
     TForm& form_;

@@ -59,18 +59,8 @@ PersonDialog::PersonDialog(TPersonForm& form, QWidget* parent)
     fields->addRow("Miestas", city);
     layout->addLayout(fields);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok = Named(new QPushButton(this), "BitBtn1");
-    ok->setIcon(QApplication::style()->standardIcon(QStyle::SP_DialogOkButton));
-    ok->setDefault(true);
-    BindButton(ok, form.BitBtn1, [&form] { form.BitBtn1Click(); });
-    auto* cancel = Named(new QPushButton(this), "BitBtn2");
-    cancel->setIcon(QApplication::style()->standardIcon(QStyle::SP_DialogCancelButton));
-    BindButton(cancel, form.BitBtn2, [&form] { form.BitBtn2Click(); });
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    layout->addLayout(
+        OkCancelRow(form.BitBtn1, [&form] { form.BitBtn1Click(); }, form.BitBtn2, [&form] { form.BitBtn2Click(); }));
 }
 
 void PersonDialog::Run() {

@@ -42,16 +42,6 @@ ServerListDialog::ServerListDialog(TServerListForm& form, QWidget* parent)
     BindLabel(probe, form.Label3);
     layout->addWidget(probe);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok = Named(new QPushButton(this), "BitBtn1");
-    ok->setIcon(QApplication::style()->standardIcon(QStyle::SP_DialogOkButton));
-    ok->setDefault(true);
-    BindButton(ok, form.BitBtn1, [&form] { form.BitBtn1Click(); });
-    auto* cancel = Named(new QPushButton(this), "BitBtn2");
-    cancel->setIcon(QApplication::style()->standardIcon(QStyle::SP_DialogCancelButton));
-    BindButton(cancel, form.BitBtn2, [&form] { form.BitBtn2Click(); });
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    layout->addLayout(
+        OkCancelRow(form.BitBtn1, [&form] { form.BitBtn1Click(); }, form.BitBtn2, [&form] { form.BitBtn2Click(); }));
 }
