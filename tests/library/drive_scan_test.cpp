@@ -13,18 +13,17 @@ namespace {
 
 // Runs a scan over drives set by SONDREL_DRIVES and collects what it shows.
 struct ScanRun {
+    ScopedEnv drives;
     LibraryForm f;
     std::vector<std::string> labels;
     std::map<std::string, qint64> firstSeen;  // debug line -> ms after the start
     QElapsedTimer clock;
 
-    explicit ScanRun(const std::string& drives) {
-        setenv("SONDREL_DRIVES", drives.c_str(), 1);
+    explicit ScanRun(const std::string& table) : drives("SONDREL_DRIVES", table) {
         QObject::connect(&f.form.FindLabel, &TLabel::changed, [this] { labels.push_back(f.form.FindLabel.Text()); });
         QObject::connect(&f.form, &TMainForm::debugLogged,
                          [this](const std::string& line) { firstSeen.emplace(line.substr(25), clock.elapsed()); });
     }
-    ~ScanRun() { unsetenv("SONDREL_DRIVES"); }
 
     bool run() {
         clock.start();

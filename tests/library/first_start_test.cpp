@@ -62,7 +62,7 @@ TEST(FirstStart, ScansSendsTheListAndLaterStartsReadTheArchive) {
     }
     Sandbox program;
     program.write("Temp/person.txt", "Jonas\njonas@example.lt\nslapta\nKaunas\n1\n");
-    setenv("SONDREL_DRIVES", ("C=" + music).c_str(), 1);
+    ScopedEnv drives("SONDREL_DRIVES", "C=" + music);
     ScriptedIndexServer server(TestLoopbackAddress());
     ASSERT_TRUE(server.listening());
 
@@ -120,7 +120,6 @@ TEST(FirstStart, ScansSendsTheListAndLaterStartsReadTheArchive) {
     ASSERT_TRUE(WaitUntil([&] { return form.SearchMyMp3Button.Enabled(); }, 60000));
     EXPECT_EQ(second.count("checking drive C:"), 1);
     EXPECT_EQ(Rows(form.MyMp3Files), firstRows);
-    unsetenv("SONDREL_DRIVES");
 }
 
 }  // namespace

@@ -3,8 +3,31 @@
 // debug line it writes, and MP3 files made to measure.
 
 #include <QObject>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
+
+// An environment setting for the life of a test, the earlier value restored.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
 
 #include "app/main_form.h"
 #include "profile/person.h"

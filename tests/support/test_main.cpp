@@ -19,6 +19,9 @@ int main(int argc, char** argv) {
     // as root (as the tests run) without this, and only the tests set it.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    // No test walks the machine's own disks: the library's start-up scan
+    // finds no drives unless a test names some.
+    setenv("SONDREL_DRIVES", "", 0);
     ::testing::InitGoogleTest(&argc, argv);
     auto app = MakeTestApplication(argc, argv);
     return RUN_ALL_TESTS();
