@@ -1,0 +1,83 @@
+#include "indexd/index_server.h"
+
+#include "indexd/event_loop.h"
+#include "indexd/http_handler.h"
+#include "indexd/password_worker.h"
+#include "indexd/probe_handler.h"
+#include "indexd/search_handler.h"
+#include "indexd/server_state.h"
+#include "indexd/session_handler.h"
+#include "indexd/store.h"
+
+namespace {
+
+// A handler that only says the server is full.
+class FullHandler : public ConnectionHandler {
+public:
+    explicit FullHandler(Connection& c) {
+        c.send("402 Server is full\r\n");
+        c.closeAfterSending();
+    }
+    void onInput(std::string_view) override {}
+};
+
+}  // namespace
+
+IndexServer::IndexServer(ServerConfig config, ServerLog log)
+    : config_(std::move(config)),
+      log_(config_.quiet ? QuietLog() : std::move(log)),
+      loop_(std::make_unique<EventLoop>()) {}
+
+IndexServer::~IndexServer() {
+    loop_.reset();  // handlers go before the state they point into
+    state_.reset();
+}
+
+bool IndexServer::start(std::string& error) {
+    store_ = Store::Open(config_.database, error);
+    if (!store_) return false;
+    passwords_ = std::make_unique<PasswordWorker>(config_.passwordLimits, config_.passwordThreads);
+    state_ = std::make_unique<ServerState>(config_, log_, *store_, *passwords_);
+    ServerState& state = *state_;
+
+    loop_->watch(passwords_->readyFd(), [this] { passwords_->deliver(); });
+    const std::string& a = config_.address;
+    const bool ok =
+        loop_->listen(
+            a, config_.sessionPort,
+            [&state](Connection& c) -> std::unique_ptr<ConnectionHandler> {
+                if (state.sessionConnections >= state.connectionLimit() || state.usersOnline() >= state.config.maxUsers)
+                    return std::make_unique<FullHandler>(c);
+                return std::make_unique<SessionHandler>(c, state);
+            },
+            error) &&
+        loop_->listen(
+            a, config_.searchPort,
+            [&state](Connection& c) -> std::unique_ptr<ConnectionHandler> {
+                if (state.searchConnections >= state.connectionLimit()) return std::make_unique<FullHandler>(c);
+                return std::make_unique<SearchHandler>(c, state);
+            },
+            error) &&
+        loop_->listen(
+            a, config_.probePort, [&state](Connection& c) { return std::make_unique<ProbeHandler>(c, state); },
+            error) &&
+        (config_.httpPort == 0 ||
+         loop_->listen(
+             a, config_.httpPort, [&state](Connection& c) { return std::make_unique<HttpHandler>(c, state); }, error));
+    if (!ok) return false;
+    std::string ftp;
+    for (const std::string& f : state.ftpServers) ftp += (ftp.empty() ? "" : ", ") + f;
+    log_("listening on " + a + " (session " + std::to_string(config_.sessionPort) + ", search " +
+         std::to_string(config_.searchPort) + ", probe " + std::to_string(config_.probePort) +
+         (config_.httpPort ? ", web " + std::to_string(config_.httpPort) : std::string()) + "); FTP servers " + ftp +
+         "; " + std::to_string(store_->userCount()) + " registered users");
+    return true;
+}
+
+void IndexServer::run() {
+    loop_->run();
+}
+
+void IndexServer::stop() {
+    loop_->stop();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The whole server: the store, the password workers, and the listeners for
+// sessions, searches, probes and the web, on one event loop.
+
+#include <memory>
+#include <string>
+
+#include "indexd/server_config.h"
+#include "indexd/server_log.h"
+
+class EventLoop;
+class PasswordWorker;
+class Store;
+struct ServerState;
+
+class IndexServer {
+public:
+    IndexServer(ServerConfig config, ServerLog log);
+    ~IndexServer();
+    IndexServer(const IndexServer&) = delete;
+    IndexServer& operator=(const IndexServer&) = delete;
+
+    // Opens the store and binds every port; false and a reason when it cannot.
+    bool start(std::string& error);
+    // Serves until stop().
+    void run();
+    // From any thread (a signal handler's thread, a test).
+    void stop();
+
+private:
+    ServerConfig config_;
+    ServerLog log_;
+    std::unique_ptr<Store> store_;
+    std::unique_ptr<PasswordWorker> passwords_;
+    std::unique_ptr<ServerState> state_;
+    std::unique_ptr<EventLoop> loop_;
+};

@@ -1,0 +1,44 @@
+// sondrel-indexd: the index server. Runs until SIGINT or SIGTERM.
+
+#include <pthread.h>
+
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include "indexd/index_server.h"
+
+int main(int argc, char** argv) {
+    std::string message;
+    const std::optional<ServerConfig> config =
+        ParseServerArguments(std::vector<std::string>(argv + 1, argv + argc), message);
+    if (!config) {
+        std::fputs(message.c_str(), stderr);
+        return message.rfind("usage:", 0) == 0 ? 0 : 2;
+    }
+    // The signals are taken by a thread of their own, which stops the loop
+    // cleanly; every other thread has them blocked.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    IndexServer server(*config, StderrLog());
+    std::string error;
+    if (!server.start(error)) {
+        std::fprintf(stderr, "sondrel-indexd: %s\n", error.c_str());
+        return 1;
+    }
+    std::thread waiter([&] {
+        int sig = 0;
+        sigwait(&signals, &sig);
+        server.stop();
+    });
+    server.run();
+    // The waiter only ends on a signal; after a stop for another reason, send it one.
+    pthread_kill(waiter.native_handle(), SIGTERM);
+    waiter.join();
+    return 0;
+}

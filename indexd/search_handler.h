@@ -1,0 +1,30 @@
+#pragma once
+// One client's search connection: a "230 SEARCH|" line in, a block of
+// result lines out.
+
+#include <string>
+#include <string_view>
+
+#include "indexd/event_loop.h"
+#include "indexd/line_buffer.h"
+
+struct ServerState;
+struct SearchQuery;
+
+class SearchHandler : public ConnectionHandler {
+public:
+    SearchHandler(Connection& connection, ServerState& state);
+
+    void onInput(std::string_view bytes) override;
+    void onTick(Clock::time_point now) override;
+    void onClosed() override;
+
+    // The result lines for a query: "host|user|artist|song|album|year|quality|size|comment|file|",
+    // "NULL" for an empty value, each ended by CR LF.
+    static std::string Results(const ServerState& state, const SearchQuery& query);
+
+private:
+    Connection& connection_;
+    ServerState& state_;
+    LineBuffer lines_;
+};

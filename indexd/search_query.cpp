@@ -1,0 +1,63 @@
+#include "indexd/search_query.h"
+
+#include "app/str_args.h"
+#include "indexd/catalogue.h"
+#include "indexd/wire_text.h"
+
+namespace {
+
+constexpr uint64_t kMegabyte = 1048576;
+
+bool IsNone(const std::string& value) {
+    return value.empty() || value == "NONE";
+}
+
+char Letter(const std::string& value) {
+    return IsNone(value) ? 0 : FoldAscii(value[0]);
+}
+
+bool StartsWith(const std::string& value, char folded) {
+    return folded == 0 || (!value.empty() && FoldAscii(value[0]) == folded);
+}
+
+}  // namespace
+
+std::optional<SearchQuery> SearchQuery::Parse(std::string_view line) {
+    const StrArgs fields(line, "|");
+    if (fields.count < 10 || fields.str(0) != "230 SEARCH") return std::nullopt;
+    // The eight fields after the text are fixed; a "|" typed into the text
+    // only makes more fields in front of them.
+    const int last = fields.count - 1;
+    std::vector<std::string> parts;
+    for (int i = 1; i <= last - 8; ++i) parts.push_back(fields.str(i));
+    SearchQuery q;
+    const std::string text = Join(parts, 0, parts.size(), " ");
+    if (text != "NONE") {
+        const StrArgs words(text, " \t");
+        for (int i = 0; i < words.count; ++i) q.words.push_back(FoldAscii(words.str(i)));
+    }
+    q.artistLetter = Letter(fields.str(last - 7));
+    q.songLetter = Letter(fields.str(last - 6));
+    q.albumLetter = Letter(fields.str(last - 5));
+    if (const std::string quality = fields.str(last - 4); !IsNone(quality))
+        q.maxBitRate = ParseDecimal(quality).value_or(0);
+    if (const std::string size = fields.str(last - 3); !IsNone(size))
+        q.sizeBelow = ParseDecimal(size).value_or(0) * kMegabyte;
+    if (const auto count = ParseDecimal(fields.str(last - 2))) q.count = std::min<uint64_t>(*count, kMaxResults);
+    if (const std::string user = fields.str(last - 1); !IsNone(user)) q.user = user;
+    q.own = fields.str(last);
+    return q;
+}
+
+bool SearchQuery::matches(const std::string& owner, const SharedFile& file) const {
+    if (owner == own) return false;
+    if (!user.empty() && owner != user) return false;
+    if (!StartsWith(file.artist, artistLetter) || !StartsWith(file.song, songLetter) ||
+        !StartsWith(file.album, albumLetter))
+        return false;
+    if (maxBitRate && (!file.bitRate || *file.bitRate > *maxBitRate)) return false;
+    if (sizeBelow && (!file.sizeBytes || *file.sizeBytes >= *sizeBelow)) return false;
+    for (const std::string& word : words)
+        if (file.folded.find(word) == std::string::npos) return false;
+    return true;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The server's settings, from its command line.
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "indexd/password_worker.h"
+
+struct PeerServer {
+    std::string name, city, address;
+};
+
+struct ServerConfig {
+    std::string address = "127.0.0.1";  // every listener binds here
+    std::string publicAddress;          // what the server index names; empty: address
+    int sessionPort = 1500, searchPort = 1600, probePort = 1501;
+    int httpPort = 8080;                  // 0: no web listener
+    std::vector<std::string> ftpServers;  // empty: address
+    std::string database = "indexd.db";
+    size_t maxUsers = 500;
+    std::chrono::seconds idleLimit{300};
+    std::string name = "Sondrel", city = "Vilnius";
+    std::vector<PeerServer> peers;
+    PasswordWorker::Limits passwordLimits = PasswordWorker::Interactive();
+    int passwordThreads = 2;
+    bool quiet = false;
+
+    const std::string& advertised() const { return publicAddress.empty() ? address : publicAddress; }
+    std::vector<std::string> ftpList() const {
+        return ftpServers.empty() ? std::vector<std::string>{address} : ftpServers;
+    }
+};
+
+// Reads the arguments after the program name. Nothing and a message (usage
+// on --help) when they are not usable.
+std::optional<ServerConfig> ParseServerArguments(const std::vector<std::string>& args, std::string& message);
+std::string ServerUsage();

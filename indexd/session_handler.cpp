@@ -1,0 +1,377 @@
+#include "indexd/session_handler.h"
+
+#include <sodium.h>
+
+#include "app/str_args.h"
+#include "indexd/password_worker.h"
+#include "indexd/server_state.h"
+#include "indexd/store.h"
+#include "indexd/wire_text.h"
+
+namespace {
+
+constexpr size_t kMaxName = 64;
+constexpr size_t kMaxProfileField = 256;
+// Bytes a client may push while its password is being checked.
+constexpr size_t kMaxHeldInput = 64 * 1024;
+constexpr size_t kMaxRequestsPerUser = 1000;
+
+// What a log line shows of a client's line: its start, printable.
+std::string Shown(std::string_view line) {
+    std::string shown = WithoutSeparators(line.substr(0, 80), "");
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    return shown;
+}
+
+}  // namespace
+
+struct SessionHandler::Command {
+    std::string_view text;
+    bool exact;       // the whole line, or its start with an argument after it
+    bool needsLogin;  // refused before a login (every such command is answered by a block)
+    void (SessionHandler::*run)(std::string_view rest);
+};
+
+const SessionHandler::Command SessionHandler::kCommands[] = {
+    {"230 USERDATA ", false, false, &SessionHandler::userData},
+    {"250 VERSION", true, false, &SessionHandler::version},
+    {"230 SERVERLIST", true, false, &SessionHandler::serverList},
+    {"230 DOWNLOADLIST", true, true, &SessionHandler::downloadList},
+    {"230 UPLOADLIST", true, true, &SessionHandler::uploadList},
+    {"230 HELLO", true, false, &SessionHandler::hello},
+    {"230 REQUEST|", false, true, &SessionHandler::request},
+    {"212 ", false, false, &SessionHandler::blockHeader},
+};
+
+SessionHandler::SessionHandler(Connection& connection, ServerState& state) : connection_(connection), state_(state) {
+    ++state_.sessionConnections;
+    reply("201 Welcome to the Sondrel index server");
+}
+
+SessionHandler::~SessionHandler() {
+    *alive_ = false;
+}
+
+void SessionHandler::onClosed() {
+    logOut();
+    --state_.sessionConnections;
+}
+
+void SessionHandler::takenOver() {
+    state_.log("session " + std::to_string(connection_.id()) + ": " + user_ + " logged in elsewhere; closing this one");
+    logOut();
+    connection_.closeNow();
+}
+
+void SessionHandler::onInput(std::string_view bytes) {
+    lines_.append(bytes);
+    processLines();
+}
+
+void SessionHandler::processLines() {
+    while (!connection_.closing()) {
+        if (awaitingPassword_) {
+            // Nothing is answered before the login's answer; a client that
+            // keeps talking meanwhile is not a client of ours.
+            if (lines_.buffered() > kMaxHeldInput) connection_.closeNow();
+            return;
+        }
+        std::optional<std::string> line = lines_.next();
+        if (!line) break;
+        handle(*line);
+    }
+    if (lines_.overflowed() && !connection_.closing()) {
+        state_.log("session " + std::to_string(connection_.id()) + ": line too long; closing");
+        reply("405 Line too long");
+        connection_.closeAfterSending();
+    }
+}
+
+void SessionHandler::onTick(Clock::time_point now) {
+    if (now - connection_.lastInput() < state_.config.idleLimit) return;
+    state_.log("session " + std::to_string(connection_.id()) + (user_.empty() ? "" : " (" + user_ + ")") +
+               ": idle too long");
+    reply("401 Request timed out");
+    connection_.closeAfterSending();
+}
+
+void SessionHandler::reply(const std::string& line) {
+    connection_.send(line + "\r\n");
+}
+
+void SessionHandler::answer(std::string_view content) {
+    connection_.send(ServerBlock(content));
+}
+
+void SessionHandler::handle(const std::string& line) {
+    if (block_) {
+        if (block_->addLine(line) == ClientBlockReader::Step::Done) blockEnd();
+        return;
+    }
+    for (const Command& c : kCommands) {
+        const bool hit = c.exact ? line == c.text : line.compare(0, c.text.size(), c.text) == 0;
+        if (!hit) continue;
+        if (c.needsLogin && user_.empty()) {
+            answer("NOT LOGGED IN");
+            return;
+        }
+        (this->*c.run)(c.exact ? std::string_view() : std::string_view(line).substr(c.text.size()));
+        return;
+    }
+    // Unknown lines get no answer: 405 would make a client give this server
+    // up for good over one line it did not need to send.
+    state_.log("session " + std::to_string(connection_.id()) + ": ignoring \"" + Shown(line) + "\"");
+}
+
+std::optional<UserRecord> SessionHandler::ParseUserData(std::string_view argument, std::string& password) {
+    // name:email:password:city:sex, nothing escaped: a ":" can only be told
+    // apart in the password, so the fields around it are taken from both ends.
+    const std::vector<std::string> f = SplitKeepingEmpty(argument, ':');
+    if (f.size() < 5) return std::nullopt;
+    UserRecord u;
+    u.name = f[0];
+    u.email = f[1];
+    u.city = f[f.size() - 2];
+    u.sex = f[f.size() - 1];
+    password = Join(f, 2, f.size() - 2, ":");
+    for (const std::string* v : {&u.email, &u.city, &u.sex})
+        if (v->size() > kMaxProfileField || HasControlBytes(*v)) return std::nullopt;
+    if (password.size() > kMaxProfileField) return std::nullopt;
+    return u;
+}
+
+std::string SessionHandler::NameFault(const std::string& name) {
+    if (name.empty()) return "empty name";
+    if (name.size() > kMaxName) return "name too long";
+    // The name goes into "|" and ":" separated lines, where "NULL" means empty.
+    if (HasControlBytes(name) || ContainsAny(name, "|:")) return "name with separators";
+    if (EqualsNoCase(name, "NULL") || name == "NONE") return "reserved name";
+    return {};
+}
+
+void SessionHandler::userData(std::string_view argument) {
+    std::string password;
+    std::optional<UserRecord> profile = ParseUserData(argument, password);
+    const std::string fault = profile ? NameFault(profile->name) : "bad profile";
+    if (!fault.empty()) {
+        state_.log("session " + std::to_string(connection_.id()) + ": login refused: " + fault);
+        answer("USER DENIED " + fault);
+        return;
+    }
+    logOut();  // a second login on one connection starts over
+    std::weak_ptr<bool> alive = alive_;
+    std::optional<UserRecord> known = state_.store.findUser(profile->name);
+    bool queued;
+    if (known) {
+        queued = state_.passwords.verify(std::move(password), known->passwordHash,
+                                         [this, alive, profile = *profile](bool ok, const std::string&) {
+                                             if (!alive.expired()) passwordChecked(ok, profile);
+                                         });
+    } else {
+        std::string kept = password;  // for a check instead, should the name be taken meanwhile
+        queued = state_.passwords.hash(std::move(password), [this, alive, profile = *profile, kept = std::move(kept)](
+                                                                bool ok, const std::string& hash) mutable {
+            if (!alive.expired()) registered(ok, profile, kept, hash);
+            sodium_memzero(kept.data(), kept.size());
+        });
+    }
+    if (!queued) {
+        answer("USER DENIED server busy, try again");
+        return;
+    }
+    awaitingPassword_ = true;
+}
+
+void SessionHandler::registered(bool ok, const UserRecord& profile, const std::string& password,
+                                const std::string& hash) {
+    if (!ok) {
+        awaitingPassword_ = false;
+        answer("USER DENIED server error");
+        processLines();
+        return;
+    }
+    UserRecord user = profile;
+    user.passwordHash = hash;
+    if (state_.store.addUser(user)) {
+        state_.log("registered " + user.name);
+        awaitingPassword_ = false;
+        completeLogin(profile);
+        processLines();
+        return;
+    }
+    // Someone registered the name meanwhile: this login needs that password.
+    std::optional<UserRecord> known = state_.store.findUser(profile.name);
+    std::weak_ptr<bool> alive = alive_;
+    if (!known ||
+        !state_.passwords.verify(password, known->passwordHash, [this, alive, profile](bool ok, const std::string&) {
+            if (!alive.expired()) passwordChecked(ok, profile);
+        })) {
+        awaitingPassword_ = false;
+        answer("USER DENIED server busy, try again");
+        processLines();
+    }
+}
+
+void SessionHandler::passwordChecked(bool ok, const UserRecord& profile) {
+    awaitingPassword_ = false;
+    if (ok) {
+        completeLogin(profile);
+    } else {
+        state_.log("session " + std::to_string(connection_.id()) + ": wrong password for " + profile.name);
+        answer("USER DENIED wrong password");
+    }
+    processLines();
+}
+
+void SessionHandler::completeLogin(const UserRecord& profile) {
+    auto other = state_.online.find(profile.name);
+    if (other == state_.online.end() && state_.usersOnline() >= state_.config.maxUsers) {
+        state_.log("session " + std::to_string(connection_.id()) + ": full, refusing " + profile.name);
+        reply("402 Server is full");
+        connection_.closeAfterSending();
+        return;
+    }
+    if (other != state_.online.end()) other->second->takenOver();
+    user_ = profile.name;
+    firstBatch_ = true;
+    state_.online[user_] = this;
+    ++state_.hostsLoggedIn[connection_.peer()];
+    state_.catalogue.logIn(user_);
+    state_.store.updateProfile(profile);
+    state_.log("session " + std::to_string(connection_.id()) + ": " + user_ + " logged in from " + connection_.peer() +
+               " (" + std::to_string(state_.usersOnline()) + " online)");
+    answer("USER OK");
+}
+
+void SessionHandler::logOut() {
+    if (user_.empty()) return;
+    auto it = state_.online.find(user_);
+    if (it != state_.online.end() && it->second == this) {
+        state_.online.erase(it);
+        state_.catalogue.logOut(user_);
+    }
+    auto host = state_.hostsLoggedIn.find(connection_.peer());
+    if (host != state_.hostsLoggedIn.end() && --host->second <= 0) state_.hostsLoggedIn.erase(host);
+    state_.log("session " + std::to_string(connection_.id()) + ": " + user_ + " logged out");
+    user_.clear();
+}
+
+void SessionHandler::version(std::string_view) {
+    reply("203 011");
+}
+
+void SessionHandler::serverList(std::string_view) {
+    // The client drops the last three characters and never picks the last
+    // of two or more servers, so with several the first comes again at the
+    // end and every real one can be picked.
+    std::vector<std::string> list = state_.ftpServers;
+    if (list.size() >= 2) list.push_back(list.front());
+    answer("FTP:" + Join(list, 0, list.size(), ":") + ":\r\n");
+}
+
+void SessionHandler::downloadList(std::string_view) {
+    std::string list;
+    for (const FileRequest& r : state_.store.requestsBy(user_))
+        list += r.ftp + ":" + r.file + ":" + r.size + ":" + r.owner + "\r\n";
+    answer(list);
+}
+
+void SessionHandler::uploadList(std::string_view) {
+    std::string list;
+    for (const FileRequest& r : state_.store.requestsFor(user_))
+        list += r.ftp + ":" + r.file + ":" + r.size + ":" + r.requester + "\r\n";
+    answer(list);
+}
+
+void SessionHandler::hello(std::string_view) {
+    // The client drops the last two characters.
+    answer(state_.config.name.substr(0, 200) + ": prisijungusiu vartotoju " + std::to_string(state_.usersOnline()) +
+           "\r\n");
+}
+
+void SessionHandler::request(std::string_view rest) {
+    // INSERT|requester|owner|file|size|ftp|
+    const StrArgs f(rest, "|");
+    const std::string kind = f.str(0);
+    FileRequest r{f.str(1), f.str(2), f.str(3), f.str(4), f.str(5)};
+    std::string fault;
+    if (f.count != 6 || (kind != "INSERT" && kind != "DELETE"))
+        fault = "bad request line";
+    else if (r.requester != user_)
+        fault = "requests are made in one's own name";
+    else if (!NameFault(r.owner).empty())
+        fault = "bad owner";
+    else if (ContainsAny(r.file, ":") || HasControlBytes(r.file))
+        fault = "file name unfit for the lists";
+    else if (!ParseDecimal(r.size))
+        fault = "bad size";
+    if (!fault.empty()) {
+        state_.log("session " + std::to_string(connection_.id()) + ": request refused: " + fault + ": \"" +
+                   Shown(rest) + "\"");
+        answer("REQUEST DENIED " + fault);
+        return;
+    }
+    if (kind == "DELETE") {
+        const bool existed = state_.store.deleteRequest(r.requester, r.owner, r.file);
+        state_.log(user_ + (existed ? " fulfilled " : " deleted no open request for ") + r.file + " of " + r.owner);
+        answer("REQUEST OK");
+        return;
+    }
+    // The owner uploads where the request says and the requester fetches
+    // where the search result said: the host given with the result wins.
+    const SharedFile* shared = state_.catalogue.find(r.owner, r.file);
+    r.ftp = shared ? shared->host : state_.ftpFor(r.ftp);
+    if (state_.store.requestsBy(user_).size() >= kMaxRequestsPerUser) {
+        answer("REQUEST DENIED too many open requests");
+        return;
+    }
+    if (!state_.store.insertRequest(r)) {
+        state_.log("request not stored: " + state_.store.lastError());
+        answer("REQUEST DENIED server error");
+        return;
+    }
+    state_.log(user_ + " requests " + r.file + " of " + r.owner + " through " + r.ftp);
+    answer("REQUEST OK");
+}
+
+void SessionHandler::blockHeader(std::string_view argument) {
+    block_.emplace();
+    if (!block_->begin(argument)) state_.log("session " + std::to_string(connection_.id()) + ": " + block_->fault());
+}
+
+void SessionHandler::blockEnd() {
+    std::optional<std::string> content = block_->content();
+    const std::string fault = block_->fault();
+    block_.reset();
+    if (!content) {
+        state_.log("session " + std::to_string(connection_.id()) + ": batch refused: " + fault);
+        answer("DATA ERROR " + fault);
+        return;
+    }
+    if (user_.empty()) {
+        answer("DATA ERROR not logged in");
+        return;
+    }
+    std::vector<SharedFile> files;
+    size_t skipped = 0;
+    for (const std::string& raw : SplitKeepingEmpty(*content, '\n')) {
+        std::string_view line = raw;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty()) continue;
+        std::optional<SharedFile> file = ParsePostLine(line);
+        if (!file) {
+            ++skipped;
+            continue;
+        }
+        file->host = state_.ftpFor(file->host);
+        files.push_back(std::move(*file));
+    }
+    const size_t offered = files.size();
+    const size_t taken = state_.catalogue.post(user_, std::move(files), firstBatch_);
+    firstBatch_ = false;
+    state_.log(user_ + " shares " + std::to_string(taken) + " more files" +
+               (skipped ? " (" + std::to_string(skipped) + " lines unreadable)" : "") +
+               (taken < offered ? " (over the limit: " + std::to_string(offered - taken) + ")" : ""));
+    answer("DATA OK");
+}
