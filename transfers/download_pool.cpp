@@ -1,0 +1,90 @@
+#include "transfers/download_pool.h"
+
+#include "app/main_form.h"
+#include "platform/dialogs.h"
+#include "transfers/transfer_names.h"
+#include "transfers/transfer_row.h"
+
+namespace {
+
+void NotFound(TMainForm* owner, const std::string& text) {
+    owner->dialogs.showMessage(text, "Sondrel", TMsgIcon::Error);
+}
+
+}  // namespace
+
+TMyDownloadPool::TMyDownloadPool(TMainForm* owner_) : owner(owner_) {}
+
+TMyDownloadPool::~TMyDownloadPool() = default;
+
+bool TMyDownloadPool::AddDownload(const std::string& host, const std::string& fileName, const std::string& size,
+                                  const std::string& user) {
+    // The name and size come from the index server: a name that would lead
+    // out of Downloaded, or a size that is no number, gets no download.
+    if (const std::string refusal = TransferRefusal(fileName, size); !refusal.empty()) {
+        owner->LogDebug(refusal);
+        return false;
+    }
+    const int id = transferSlots.LowestFree();
+    if (id < 0) {
+        owner->dialogs.showMessage("Priimamu bylu limitas pasiektas", "Sondrel", TMsgIcon::Warning);
+        return false;
+    }
+    owner->downloadListView.Add(NewTransferRow(id, user, fileName, *ParseSize(size)));
+    auto* connection = new TMyDownloadConnection(owner, host, fileName, size, user);
+    transferSlots.Put(id, connection);
+    connection->startTimer.start();
+    return true;
+}
+
+void TMyDownloadPool::CancelDownload(int id) {
+    TMyDownloadConnection* connection = transferSlots[id];
+    if (!connection) {
+        NotFound(owner,
+                 "Unable to cancel download. Download Id not found: " + std::to_string(id) + " Pool Id is: " + "Null");
+        return;
+    }
+    std::weak_ptr<int> life = life_;
+    const int row = connection->FindRow();
+    if (life.expired() || transferSlots[id] != connection) return;
+    // Without a row the download's own fields say the same.
+    const std::string fileOwner = row >= 0 ? owner->downloadListView.Item(row).subItem(kColumnUser) : connection->user;
+    const std::string file = row >= 0 ? owner->downloadListView.Item(row).subItem(kColumnFile) : connection->fileName;
+    owner->requestQueue.push_back(connection->DeleteLine(fileOwner, file));
+    if (row >= 0) owner->downloadListView.Delete(row);
+    // The partial file stays in Downloaded/Temp for a later request to resume.
+    transferSlots.Free(id);
+}
+
+void TMyDownloadPool::StopDownload(int id) {
+    TMyDownloadConnection* connection = transferSlots[id];
+    if (!connection) {
+        NotFound(owner,
+                 "Unable to stop download. Download Id not found: " + std::to_string(id) + " Pool Id is: " + "Null");
+        return;
+    }
+    connection->Stop();
+}
+
+void TMyDownloadPool::ResumeDownload(int id) {
+    TMyDownloadConnection* connection = transferSlots[id];
+    if (!connection) {
+        NotFound(owner, "Unable to resume download. Download Id not found: " + std::to_string(id));
+        return;
+    }
+    connection->Resume();  // may run a whole transfer; this pool may be gone when it returns
+}
+
+void TMyDownloadPool::ClearDone() {
+    std::weak_ptr<int> life = life_;
+    for (int id = kSlots - 1; id >= 0; --id) {
+        TMyDownloadConnection* connection = transferSlots[id];
+        if (!connection) continue;
+        const int row = connection->FindRow();
+        if (life.expired()) return;
+        if (transferSlots[id] != connection || row < 0) continue;
+        if (owner->downloadListView.Item(row).imageIndex != kImageFinished) continue;
+        owner->downloadListView.Delete(row);
+        transferSlots.Free(id);
+    }
+}

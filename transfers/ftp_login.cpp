@@ -1,0 +1,7 @@
+#include "transfers/ftp_login.h"
+
+#include "platform/settings.h"
+
+std::string TransferFtpPassword() {
+    return Setting("SONDREL_FTP_PASSWORD", "wisp");
+}

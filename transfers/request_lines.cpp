@@ -1,0 +1,108 @@
+// Request lines for the index server: the download action that queues an
+// INSERT, the sending of queued lines, the upload-list refresh, and the
+// retry pass over waiting transfers.
+
+#include <cstdlib>
+
+#include "app/main_form.h"
+#include "app/str_args.h"
+#include "platform/dialogs.h"
+#include "profile/person.h"
+#include "transfers/download_pool.h"
+#include "transfers/transfer_names.h"
+#include "transfers/transfer_row.h"
+#include "transfers/upload_pool.h"
+
+namespace {
+
+constexpr int kRecordFields = 10;
+constexpr int kResultSizeColumn = 5;  // "Dydis"
+constexpr int kResultFileColumn = 7;  // "Bylos pavadinimas"
+constexpr int kIdle = -1;
+constexpr int kFileRequest = 6;
+constexpr int kUploadListRequest = 8;
+
+// A row caption as a slot number; -1 names no slot.
+int SlotNumber(const std::string& caption) {
+    char* end = nullptr;
+    const long id = std::strtol(caption.c_str(), &end, 10);
+    return caption.empty() || *end != '\0' || id < 0 || id > 1000 ? -1 : static_cast<int>(id);
+}
+
+}  // namespace
+
+void TMainForm::downloadButton1Click() {
+    const int selected = foundMp3List.Selected();
+    if (selected < 0) return;  // the button is enabled only with a selected row
+    const TListItem result = foundMp3List.Item(selected);
+    const std::string& fileName = result.subItem(kResultFileColumn);
+    const std::string& size = result.subItem(kResultSizeColumn);
+
+    bool found = false;
+    std::string host;
+    for (const std::string& record : searchRecords) {
+        StrArgs fields(record, "|");
+        if (fields.count < kRecordFields) continue;
+        if (fields.str(1) == result.caption && fields.str(9) == fileName) {
+            host = fields.str(0);  // the last match wins
+            found = true;
+        }
+    }
+    if (!found) {
+        dialogs.showMessage("There was an error in item index", "sondrel", TMsgIcon::Warning);
+        return;
+    }
+    foundMp3List.setImageIndex(selected, kImageRunning);
+    if (FindTransferRow(downloadListView, fileName) >= 0) {
+        dialogs.showMessage("Jus jau siuncates tokia byla", "Sondrel", TMsgIcon::Information);
+        return;
+    }
+    // A name or size the engine refuses gets no request either: the owner
+    // would upload a file that nobody fetches.
+    if (const std::string refusal = TransferRefusal(fileName, size); !refusal.empty()) {
+        LogDebug(refusal);
+        return;
+    }
+    downloadPool->AddDownload(host, fileName, size, result.caption);  // a full engine says so itself
+    const std::string me = person ? person->name : std::string();
+    requestQueue.push_back("230 REQUEST|INSERT|" + me + "|" + result.caption + "|" + fileName + "|" + size + "|" +
+                           ftpServer + "|");
+}
+
+void TMainForm::SendMp3RequestTimer() {
+    if (requestState != kIdle || requestQueue.empty()) return;
+    SendMp3Request.stop();
+    downloadLabel.setText("Sending mp3 request...");
+    requestState = kFileRequest;
+    // Newest first.
+    const std::string line = requestQueue.back();
+    requestQueue.pop_back();
+    SendLine(line);
+}
+
+void TMainForm::UploadListRefreshTimer() {
+    if (requestState != kIdle) return;
+    requestState = kUploadListRequest;
+    SendLine("230 UPLOADLIST");
+}
+
+void TMainForm::Mp3ReceiveRetryTimerTimer() {
+    // A timer does not fire again while its handler runs, and a resumed
+    // transfer keeps this pass waiting until it ends: re-arming now lets the
+    // next tick run meanwhile and resume the other waiting rows.
+    if (Mp3ReceiveRetryTimer.isActive()) Mp3ReceiveRetryTimer.start();
+
+    // The lists and the engines may change while a transfer runs inside a
+    // resume, so every row is read afresh.
+    const int downloads = downloadListView.Count();
+    for (int i = 0; i < downloads && i < downloadListView.Count(); ++i) {
+        const TListItem& item = downloadListView.Item(i);
+        if (item.imageIndex == kImageWaiting) downloadPool->ResumeDownload(SlotNumber(item.caption));
+    }
+    const int uploads = UploadListView.Count();
+    for (int i = 0; i < uploads && i < UploadListView.Count(); ++i) {
+        const TListItem& item = UploadListView.Item(i);
+        if (item.imageIndex == kImageWaiting) uploadPool->ResumeUpload(SlotNumber(item.caption));
+    }
+    uploadPool->RemoveFinished();
+}

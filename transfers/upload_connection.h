@@ -1,0 +1,27 @@
+#pragma once
+// One upload: stores one of the user's shared files on the FTP server that
+// a requester's download fetches it from. Every attempt sends the whole file.
+
+#include "transfers/transfer_connection.h"
+
+class TMyUploadConnection : public TTransferConnection {
+    Q_OBJECT
+public:
+    TMyUploadConnection(TMainForm* owner, std::string host, std::string fileName, std::string size, std::string folder,
+                        std::string user);
+
+    bool finished = false;  // over; RemoveFinished releases it
+    std::string folder;     // the shared file's folder, ending in "/"
+    std::string user;       // the requesting user
+
+    void Begin();
+    void Configure() override;
+    void Resume();
+
+    std::string LocalFile() const;
+
+protected:
+    const char* missingRowText() const override { return "Error in Upload index"; }
+    void SessionClosed() override;
+    void RequestDone(int error) override;
+};
