@@ -76,7 +76,7 @@ TFtpClient::TFtpClient(QObject* parent)
 
 TFtpClient::~TFtpClient() {
     shared_->alive = false;
-    if (call_) call_->loop.exit();  // the blocking call sees the guard and returns false
+    if (call_) call_->done = true;  // the blocking call sees the guard and returns false
     if (fd_ >= 0) {
         FlushWrite();  // what arrived stays in the file, ready for a resume
         CloseFile();
@@ -116,7 +116,10 @@ bool TFtpClient::Run(TFtpRequest request) {
     request_ = request;
     ++serial_;
     if (!Start()) return false;
-    if (!call.done) call.loop.exec();
+    // Not exec(): a quit of the application must not end the call while its
+    // request still runs, and outside exec() the dispatcher keeps timers at
+    // their normal priority next to a busy data socket.
+    while (!call.done) call.loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     if (!shared->alive) return false;
     return call.ok;
 }
@@ -245,7 +248,6 @@ bool TFtpClient::Finish() {
         call_ = nullptr;
         call->done = true;
         call->ok = error == 0;
-        call->loop.exit();
     }
     if (!SetState(ftpReady)) return false;
     return Emit(OnRequestDone, request, error);
@@ -571,8 +573,9 @@ bool TFtpClient::FeedUpload() {
         return shared_->alive;
     }
     if (data_->BufferedBytes() == 0) {
-        // The network took it all: go on after the loop has had its turn.
-        QTimer::singleShot(0, this, [this, serial] {
+        // The network took it all: go on after the loop has had its turn (not
+        // a zero timer: those wait until no socket is ready at all).
+        QTimer::singleShot(1, this, [this, serial] {
             if (serial == serial_) FeedUpload();
         });
     }

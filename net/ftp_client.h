@@ -4,8 +4,9 @@
 // quit) and reports progress and its end through events.
 //
 // Blocking calls. RestartGet(), RestartPut() and Quit() return only when
-// their request has ended, and run the event loop meanwhile (QEventLoop), so
-// timers and socket events of every other object are handled inside them.
+// their request has ended, and run the event loop meanwhile (a QEventLoop
+// processing events until the request is over), so timers and socket events
+// of every other object are handled inside them.
 // Each returns true on success. A call made while a request is running is
 // refused without effect (false, no event, the running request goes on).
 //

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "ftp_events.h"
 #include "net/ftp_client.h"
@@ -189,6 +191,29 @@ TEST_F(ScriptedFtpTest, StalledServerTimesOut) {
     EXPECT_EQ(events.doneError, 426);
     EXPECT_EQ(events.order, (std::vector<std::string>{"connected 0", "closed", "done 426"}));
     EXPECT_EQ(box.read("Downloaded/Temp/song.mp3"), "0123");  // kept for the resume
+}
+
+// The limit counts from the last progress, not from the start of the request.
+TEST_F(ScriptedFtpTest, SlowButSteadyTransferIsNotTimedOut) {
+    Start([](ScriptedFtpSession& s) {
+        s.Login();
+        s.Passive();
+        s.Answer("150 Opening data connection");
+        for (int i = 0; i < 5; ++i) {  // 2 s in all, against a 1 s limit
+            s.SendData(kContent.substr(i * 7, 7));
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the peer's pace
+        }
+        s.SendData(kContent.substr(35));
+        s.CloseData();
+        s.Send("226 Transfer complete\r\n");
+        s.Answer("221 Goodbye");
+        s.WaitForClose();
+    });
+    client.Timeout = 1;
+
+    EXPECT_TRUE(client.RestartGet()) << client.ErrorMessage();
+    EXPECT_EQ(box.read("Downloaded/Temp/song.mp3"), kContent);
+    EXPECT_GE(events.counts.size(), 5u);
 }
 
 TEST_F(ScriptedFtpTest, SilentServerTimesOutBeforeTheGreeting) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <regex>
@@ -223,10 +224,11 @@ TEST_F(FtpClientTest, QuitWithoutASessionDoesNothing) {
 // The engines release a client whose call is still on the stack (a session
 // close during a transfer); the call must come back and nothing may fire.
 TEST_F(FtpClientTest, ReleasingTheClientDuringItsCallEndsTheCall) {
-    const std::string content = RandomBytes(16 * 1024 * 1024, 7);
+    const std::string content = RandomBytes(64 * 1024 * 1024, 7);
     box.write("server/song.mp3", content);
-    for (const bool fromOwnEvent : {true, false}) {
-        SCOPED_TRACE(fromOwnEvent ? "from OnProgress" : "from another object's timer");
+    enum Where { InConnected, InProgress, InClosed, InOtherTimer };
+    for (const Where where : {InConnected, InProgress, InClosed, InOtherTimer}) {
+        SCOPED_TRACE(where);
         client = std::make_unique<TFtpClient>();
         client->HostName = address;
         client->Port = "1510";
@@ -235,39 +237,53 @@ TEST_F(FtpClientTest, ReleasingTheClientDuringItsCallEndsTheCall) {
         events = FtpEvents{};
         events.Attach(*client);
         Get("song.mp3", "Downloaded/Temp/song.mp3");
+        std::filesystem::remove(box.path("Downloaded/Temp/song.mp3"));  // a whole transfer each time
         int eventsAfterRelease = 0;
         bool released = false;
         auto release = [&] {
             released = true;
             client.reset();
         };
-        events.onProgress = [&](TFtpClient*, int64_t, bool&) {
+        auto count = [&] {
             if (released) ++eventsAfterRelease;
-            if (fromOwnEvent) release();
         };
-        QTimer timer;
-        if (!fromOwnEvent) {
-            // Another object's handler, run inside the blocking call.
-            timer.setSingleShot(true);
-            QObject::connect(&timer, &QTimer::timeout, [&] {
-                if (!events.counts.empty())
-                    release();
-                else
-                    timer.start(1);
-            });
-            timer.start(1);
-        }
-        const size_t orderBefore = 0;
+        // Wrap the recorder: count anything that comes after the release.
+        auto connected = client->OnSessionConnected;
+        client->OnSessionConnected = [&, connected](TFtpClient* c, int e) {
+            count();
+            connected(c, e);
+            if (where == InConnected) release();
+        };
+        auto closed = client->OnSessionClosed;
+        client->OnSessionClosed = [&, closed](TFtpClient* c, int e) {
+            count();
+            closed(c, e);
+            if (where == InClosed) release();
+        };
+        auto done = client->OnRequestDone;
+        client->OnRequestDone = [&, done](TFtpClient* c, TFtpRequest r, int e) {
+            count();
+            done(c, r, e);
+        };
+        QTimer timer;  // another object's timer, run inside the blocking call
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [&] { release(); });
+        events.onProgress = [&](TFtpClient*, int64_t, bool&) {
+            count();
+            if (where == InProgress) release();
+            if (where == InOtherTimer && !timer.isActive()) timer.start(1);
+        };
         TFtpClient* raw = client.get();
         const bool ok = raw->RestartGet();  // must not touch the released client on the way out
+
         EXPECT_FALSE(ok);
         EXPECT_TRUE(released);
         EXPECT_EQ(eventsAfterRelease, 0);
         EXPECT_EQ(events.doneCount, 0);
-        EXPECT_EQ(events.order.size(), orderBefore + 1);  // only "connected 0"
         const std::string partial = box.read("Downloaded/Temp/song.mp3");
         EXPECT_EQ(partial, content.substr(0, partial.size()));
         RunEventsFor(50);  // late socket events must find nothing to call
+        EXPECT_EQ(eventsAfterRelease, 0);
     }
 }
 

@@ -6,16 +6,28 @@ permission on one folder.
 
 --port 0 takes a free port. Once it listens it prints "PORT <n>" on standard
 output. Passive data ports are opened on the same address as the control
-connection. It runs until it is killed.
+connection. It runs until it is killed or its parent ends.
 """
 import argparse
 import logging
+import os
 import sys
+import threading
+import time
 import warnings
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import DTPHandler, FTPHandler
 from pyftpdlib.servers import FTPServer
+
+
+def exit_with_parent():
+    """Ends the server when the program that started it is gone (a test that
+    crashed cannot kill it), so no stray server holds the address."""
+    parent = os.getppid()
+    while os.getppid() == parent:
+        time.sleep(0.5)
+    os._exit(0)
 
 
 def main():
@@ -42,6 +54,7 @@ def main():
     handler.timeout = 120
     handler.use_sendfile = True
 
+    threading.Thread(target=exit_with_parent, daemon=True).start()
     server = FTPServer((args.address, args.port), handler)
     server.max_cons = 256
     print("PORT %d" % server.address[1], flush=True)
