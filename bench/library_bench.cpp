@@ -103,7 +103,7 @@ void BM_ArchiveLoad(benchmark::State& state) {
     std::mt19937 random(7);
     for (int i = 0; i < kRows; ++i) form.InsertMp3Row(MakeRow(i, random));
     if (state.range(0)) {  // lines in no particular order
-        std::vector<TListItem> rows = form.MyMp3Files.Items();
+        std::vector<TListItem> rows(form.MyMp3Files.Items().begin(), form.MyMp3Files.Items().end());
         std::shuffle(rows.begin(), rows.end(), random);
         form.MyMp3Files.Clear();
         for (auto& row : rows) form.MyMp3Files.Add(std::move(row));

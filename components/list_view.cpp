@@ -23,6 +23,51 @@ void TListView::setColor(TColor c) {
     emit changed();
 }
 
+const TListItem& TListView::Item(int row) const {
+    const auto [block, offset] = locate(row);
+    return blocks_[block][offset];
+}
+
+TListItem& TListView::at(int row) {
+    const auto [block, offset] = locate(row);
+    return blocks_[block][offset];
+}
+
+std::pair<size_t, size_t> TListView::locate(int row) const {
+    const auto it = std::upper_bound(blockStart_.begin(), blockStart_.end(), row);
+    const size_t block = static_cast<size_t>(it - blockStart_.begin()) - 1;
+    return {block, static_cast<size_t>(row - blockStart_[block])};
+}
+
+void TListView::renumberFrom(size_t block) {
+    blockStart_.resize(blocks_.size());
+    int start = block == 0 ? 0 : blockStart_[block - 1] + static_cast<int>(blocks_[block - 1].size());
+    for (size_t b = block; b < blocks_.size(); ++b) {
+        blockStart_[b] = start;
+        start += static_cast<int>(blocks_[b].size());
+    }
+    count_ = start;
+}
+
+void TListView::setRows(std::vector<TListItem> rows) {
+    blocks_.clear();
+    for (size_t i = 0; i < rows.size(); i += kBlockSize) {
+        const size_t n = std::min(kBlockSize, rows.size() - i);
+        blocks_.emplace_back(std::make_move_iterator(rows.begin() + i), std::make_move_iterator(rows.begin() + i + n));
+    }
+    renumberFrom(0);
+}
+
+std::vector<TListItem> TListView::takeRows() {
+    std::vector<TListItem> rows;
+    rows.reserve(count_);
+    for (auto& block : blocks_)
+        for (auto& item : block) rows.push_back(std::move(item));
+    blocks_.clear();
+    renumberFrom(0);
+    return rows;
+}
+
 int TListView::Add(TListItem item) {
     Insert(Count(), std::move(item));
     return Count() - 1;
@@ -31,7 +76,24 @@ int TListView::Add(TListItem item) {
 void TListView::Insert(int row, TListItem item) {
     row = std::clamp(row, 0, Count());
     beginInsertRows({}, row, row);
-    items_.insert(items_.begin() + row, std::move(item));
+    size_t block = 0, offset = 0;
+    if (blocks_.empty()) {
+        blocks_.emplace_back();
+    } else if (row == Count()) {
+        block = blocks_.size() - 1;
+        offset = blocks_[block].size();
+    } else {
+        std::tie(block, offset) = locate(row);
+    }
+    auto& rows = blocks_[block];
+    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(offset), std::move(item));
+    if (rows.size() > kBlockSize) {
+        std::vector<TListItem> tail(std::make_move_iterator(rows.begin() + kBlockSize / 2),
+                                    std::make_move_iterator(rows.end()));
+        rows.resize(kBlockSize / 2);
+        blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(block) + 1, std::move(tail));
+    }
+    renumberFrom(block);
     endInsertRows();
     if (selected_ >= row) {
         ++selected_;
@@ -39,10 +101,24 @@ void TListView::Insert(int row, TListItem item) {
     }
 }
 
+int TListView::UpperBound(const TListItem& item,
+                          const std::function<bool(const TListItem&, const TListItem&)>& less) const {
+    int lo = 0, hi = Count();
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (less(item, Item(mid))) hi = mid;
+        else lo = mid + 1;
+    }
+    return lo;
+}
+
 void TListView::Delete(int row) {
     if (row < 0 || row >= Count()) return;
     beginRemoveRows({}, row, row);
-    items_.erase(items_.begin() + row);
+    const auto [block, offset] = locate(row);
+    blocks_[block].erase(blocks_[block].begin() + static_cast<std::ptrdiff_t>(offset));
+    if (blocks_[block].empty()) blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(block));
+    renumberFrom(std::min(block, blocks_.size()));
     endRemoveRows();
     if (selected_ == row) {
         selected_ = -1;
@@ -54,9 +130,10 @@ void TListView::Delete(int row) {
 }
 
 void TListView::Clear() {
-    if (items_.empty()) return;
+    if (Count() == 0) return;
     beginResetModel();
-    items_.clear();
+    blocks_.clear();
+    renumberFrom(0);
     endResetModel();
     if (selected_ != -1) {
         selected_ = -1;
@@ -66,53 +143,51 @@ void TListView::Clear() {
 
 void TListView::setCaption(int row, std::string caption) {
     if (row < 0 || row >= Count()) return;
-    items_[row].caption = std::move(caption);
+    at(row).caption = std::move(caption);
     rowChanged(row);
 }
 
 void TListView::setSubItem(int row, int index, std::string text) {
     if (row < 0 || row >= Count() || index < 0) return;
-    auto& subs = items_[row].subItems;
+    auto& subs = at(row).subItems;
     if (static_cast<int>(subs.size()) <= index) subs.resize(index + 1);
     subs[index] = std::move(text);
     rowChanged(row);
 }
 
 void TListView::setImageIndex(int row, int image) {
-    if (row < 0 || row >= Count() || items_[row].imageIndex == image) return;
-    items_[row].imageIndex = image;
+    if (row < 0 || row >= Count() || Item(row).imageIndex == image) return;
+    at(row).imageIndex = image;
     rowChanged(row);
 }
 
 void TListView::setAllImageIndexes(int image) {
-    for (auto& item : items_) item.imageIndex = image;
-    if (!items_.empty())
-        emit dataChanged(index(0, 0), index(Count() - 1, columnCount() - 1));
+    for (auto& block : blocks_)
+        for (auto& item : block) item.imageIndex = image;
+    if (Count() > 0) emit dataChanged(index(0, 0), index(Count() - 1, columnCount() - 1));
 }
 
 void TListView::Sort(const std::function<bool(const TListItem&, const TListItem&)>& less) {
-    if (items_.size() < 2) return;
+    if (Count() < 2) return;
     emit layoutAboutToBeChanged();
-    std::vector<int> order(items_.size());
+    std::vector<TListItem> rows = takeRows();
+    std::vector<int> order(rows.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return less(items_[a], items_[b]); });
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(rows[a], rows[b]); });
+    std::vector<int> newPosition(rows.size());
     std::vector<TListItem> sorted;
-    sorted.reserve(items_.size());
-    int newSelected = -1;
+    sorted.reserve(rows.size());
     for (int i = 0; i < static_cast<int>(order.size()); ++i) {
-        if (order[i] == selected_) newSelected = i;
-        sorted.push_back(std::move(items_[order[i]]));
+        newPosition[order[i]] = i;
+        sorted.push_back(std::move(rows[order[i]]));
     }
-    items_ = std::move(sorted);
+    setRows(std::move(sorted));
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
-    for (const QModelIndex& idx : before) {
-        int to = static_cast<int>(std::find(order.begin(), order.end(), idx.row()) - order.begin());
-        after.push_back(index(to, idx.column()));
-    }
+    for (const QModelIndex& idx : before) after.push_back(index(newPosition[idx.row()], idx.column()));
     changePersistentIndexList(before, after);
     emit layoutChanged();
+    const int newSelected = selected_ >= 0 ? newPosition[selected_] : -1;
     if (newSelected != selected_) {
         selected_ = newSelected;
         emit selectionChanged();
@@ -142,7 +217,7 @@ int TListView::columnCount(const QModelIndex& parent) const {
 
 QVariant TListView::data(const QModelIndex& idx, int role) const {
     if (!idx.isValid() || idx.row() >= Count()) return {};
-    const TListItem& item = items_[idx.row()];
+    const TListItem& item = Item(idx.row());
     switch (role) {
     case Qt::DisplayRole: {
         // Bytes as they are: the desktop front end decides how to show them.

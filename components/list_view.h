@@ -7,6 +7,8 @@
 
 #include <QAbstractTableModel>
 #include <functional>
+#include <iterator>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -40,12 +42,56 @@ public:
     TColor Color() const { return color_; }
     void setColor(TColor c);
 
+    // The rows in order, for range-for loops.
+    class Rows {
+    public:
+        class const_iterator {
+        public:
+            using value_type = TListItem;
+            using difference_type = std::ptrdiff_t;
+            using reference = const TListItem&;
+            using pointer = const TListItem*;
+            using iterator_category = std::forward_iterator_tag;
+            const_iterator() = default;
+            const_iterator(const TListView* list, size_t block, size_t offset)
+                : list_(list), block_(block), offset_(offset) {}
+            reference operator*() const { return list_->blocks_[block_][offset_]; }
+            pointer operator->() const { return &**this; }
+            const_iterator& operator++() {
+                if (++offset_ == list_->blocks_[block_].size()) {
+                    ++block_;
+                    offset_ = 0;
+                }
+                return *this;
+            }
+            const_iterator operator++(int) {
+                const_iterator before = *this;
+                ++*this;
+                return before;
+            }
+            bool operator==(const const_iterator& o) const { return block_ == o.block_ && offset_ == o.offset_; }
+
+        private:
+            const TListView* list_ = nullptr;
+            size_t block_ = 0, offset_ = 0;
+        };
+        explicit Rows(const TListView* list) : list_(list) {}
+        const_iterator begin() const { return {list_, 0, 0}; }
+        const_iterator end() const { return {list_, list_->blocks_.size(), 0}; }
+
+    private:
+        const TListView* list_;
+    };
+
     // Rows.
-    int Count() const { return static_cast<int>(items_.size()); }
-    const TListItem& Item(int row) const { return items_[row]; }
-    const std::vector<TListItem>& Items() const { return items_; }
+    int Count() const { return count_; }
+    const TListItem& Item(int row) const;
+    Rows Items() const { return Rows(this); }
     int Add(TListItem item);                  // appends; returns the new row's index
     void Insert(int row, TListItem item);     // before row (Count() appends)
+    // The first row that `item` sorts before (by `less`), in a list sorted by it:
+    // where inserting keeps the list sorted, after the rows equal to it.
+    int UpperBound(const TListItem& item, const std::function<bool(const TListItem&, const TListItem&)>& less) const;
     void Delete(int row);
     void Clear();
     void setCaption(int row, std::string caption);
@@ -75,10 +121,21 @@ signals:
     void selectionChanged();
 
 private:
+    // Rows are kept in blocks of at most kBlockSize, so that inserting in the
+    // middle of a long list (the shared-file list stays sorted as it grows)
+    // moves a block's rows, not the whole list's.
+    static constexpr size_t kBlockSize = 1024;
+    std::pair<size_t, size_t> locate(int row) const;
+    TListItem& at(int row);
+    void renumberFrom(size_t block);
+    void setRows(std::vector<TListItem> rows);
+    std::vector<TListItem> takeRows();
     void rowChanged(int row);
 
     std::vector<TListColumn> columns_;
-    std::vector<TListItem> items_;
+    std::vector<std::vector<TListItem>> blocks_;
+    std::vector<int> blockStart_;  // the row index of each block's first row
+    int count_ = 0;
     int selected_ = -1;
     bool enabled_ = true;
     TColor color_ = TColor::clWindow;
