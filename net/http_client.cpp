@@ -6,36 +6,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "net/http_response.h"
 #include "net/tw_socket.h"
 
 namespace {
-
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-    const size_t n = std::strlen(prefix);
-    if (text.size() < n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    return true;
-}
-
-bool EqualsNoCase(const std::string& a, const char* b) {
-    return a.size() == std::strlen(b) && StartsWithNoCase(a, b);
-}
-
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
-    return s.substr(b, e - b);
-}
-
-bool HasControlBytes(const std::string& s) {
-    return std::any_of(s.begin(), s.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u < 0x20 || u == 0x7F;
-    });
-}
 
 // A header value never gets to end its line early.
 std::string HeaderValue(const std::string& s) {
@@ -50,17 +24,6 @@ std::string Basic(const std::string& user, const std::string& password) {
     return QByteArray(pair.data(), static_cast<qsizetype>(pair.size())).toBase64().toStdString();
 }
 
-// Content-Length: decimal digits only, small enough for 64 bits.
-bool ParseLength(const std::string& text, std::int64_t& value) {
-    if (text.empty() || text.size() > 18) return false;
-    value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-    }
-    return true;
-}
-
 }  // namespace
 
 THttpCli::THttpCli(QObject* parent) : QObject(parent), buffer_(kBufferSize, 0) {
@@ -73,40 +36,11 @@ THttpCli::~THttpCli() {
 }
 
 bool THttpCli::ParseUrl(const std::string& url, Target& target) const {
-    if (!StartsWithNoCase(url, "http://") || HasControlBytes(url)) return false;
-    std::string rest = url.substr(7);
-    if (const size_t hash = rest.find('#'); hash != std::string::npos) rest.erase(hash);
-    const size_t hostEnd = rest.find_first_of(":/?");
-    target.host = rest.substr(0, hostEnd);
-    if (target.host.empty() || target.host.find_first_of("@ ") != std::string::npos) return false;
-    target.port = "80";
-    size_t pos = hostEnd == std::string::npos ? rest.size() : hostEnd;
-    if (pos < rest.size() && rest[pos] == ':') {
-        const size_t portEnd = rest.find_first_of("/?", pos + 1);
-        target.port = rest.substr(pos + 1, portEnd == std::string::npos ? std::string::npos : portEnd - pos - 1);
-        if (target.port.empty() || target.port.size() > 5 ||
-            !std::all_of(target.port.begin(), target.port.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            return false;
-        const int port = std::stoi(target.port);
-        if (port < 1 || port > 65535) return false;
-        target.port = std::to_string(port);
-        pos = portEnd == std::string::npos ? rest.size() : portEnd;
-    }
-    target.path = rest.substr(pos);
-    if (target.path.empty() || target.path[0] == '?') target.path.insert(0, "/");
-    // Spaces would split the request line.
-    for (size_t i = 0; (i = target.path.find(' ', i)) != std::string::npos;) target.path.replace(i, 1, "%20");
-    return true;
+    return ParseHttpUrl(url, target);
 }
 
 std::string THttpCli::ResolveLocation(const std::string& location) const {
-    const std::string origin = "http://" + target_.host + ":" + target_.port;
-    if (location.find("://") != std::string::npos) return location;
-    if (location.compare(0, 2, "//") == 0) return "http:" + location;
-    if (!location.empty() && location[0] == '/') return origin + location;
-    std::string base = target_.path.substr(0, target_.path.find('?'));
-    base.erase(base.rfind('/') + 1);
-    return origin + base + location;
+    return ResolveHttpLocation(target_, location);
 }
 
 std::string THttpCli::RequestText() const {
@@ -263,16 +197,7 @@ void THttpCli::HeaderBytes(const char* data, int length) {
     header_.append(data, length);
     // The block ends at the first empty line, CR LF or bare LF.
     size_t end = std::string::npos, skip = 0;
-    for (size_t i = header_.find('\n', searchFrom); i != std::string::npos; i = header_.find('\n', i + 1)) {
-        if (i + 1 < header_.size() && header_[i + 1] == '\n') {
-            end = i + 1, skip = 1;
-            break;
-        }
-        if (i + 2 < header_.size() && header_[i + 1] == '\r' && header_[i + 2] == '\n') {
-            end = i + 1, skip = 2;
-            break;
-        }
-    }
+    FindHeaderEnd(header_, searchFrom, end, skip);
     if (end == std::string::npos) {
         if (header_.size() > kMaxHeaderBytes) Finish(httperrHeaderTooLarge);
         return;
@@ -299,44 +224,21 @@ void THttpCli::HeaderBytes(const char* data, int length) {
 }
 
 bool THttpCli::HeaderComplete(const std::string& block) {
-    std::vector<std::string> lines;
-    for (size_t start = 0; start < block.size();) {
-        size_t nl = block.find('\n', start);
-        if (nl == std::string::npos) nl = block.size();
-        std::string line = block.substr(start, nl - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        start = nl + 1;
-    }
-    const std::string status = lines.empty() ? std::string() : lines[0];
-    const bool versionOk = StartsWithNoCase(status, "HTTP/1.0 ") || StartsWithNoCase(status, "HTTP/1.1 ");
-    if (!versionOk || status.size() < 12 || !std::isdigit(static_cast<unsigned char>(status[9])) ||
-        !std::isdigit(static_cast<unsigned char>(status[10])) ||
-        !std::isdigit(static_cast<unsigned char>(status[11])) || (status.size() > 12 && status[12] != ' ')) {
+    THttpResponseHead head;
+    const int error = ParseResponseHead(block, head);
+    if (error == httperrBadResponse) {
         Finish(httperrBadResponse);
         return false;
     }
-    statusCode_ = std::stoi(status.substr(9, 3));
-    reasonPhrase_ = status.size() > 13 ? status.substr(13) : std::string();
-    contentLength_ = -1;
-    std::string location;
-    rcvdHeader_.assign(lines.begin() + 1, lines.end());
-    for (const std::string& line : rcvdHeader_) {
-        const size_t colon = line.find(':');
-        if (colon == std::string::npos) continue;
-        const std::string name = Trim(line.substr(0, colon));
-        const std::string value = Trim(line.substr(colon + 1));
-        if (EqualsNoCase(name, "Content-Length")) {
-            std::int64_t length = 0;
-            if (!ParseLength(value, length) || (contentLength_ >= 0 && length != contentLength_)) {
-                Finish(httperrBadLength);
-                return false;
-            }
-            contentLength_ = length;
-        } else if (EqualsNoCase(name, "Location")) {
-            location = value;
-        }
+    statusCode_ = head.statusCode;
+    reasonPhrase_ = head.reasonPhrase;
+    contentLength_ = head.contentLength;
+    rcvdHeader_ = std::move(head.lines);
+    if (error != 0) {
+        Finish(error);
+        return false;
     }
+    const std::string& location = head.location;
     const bool redirect =
         statusCode_ == 301 || statusCode_ == 302 || statusCode_ == 303 || statusCode_ == 307 || statusCode_ == 308;
     if (!redirect || location.empty()) return true;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "net/http_response.h"
+
 class TWSocket;
 
 class EHttpException : public std::runtime_error {
@@ -92,9 +94,7 @@ public:
 
 private:
     enum Phase { Idle, Connecting, WaitingHeader, WaitingBody, Finished };
-    struct Target {
-        std::string host, port, path;
-    };
+    using Target = THttpTarget;
 
     bool ParseUrl(const std::string& url, Target& target) const;
     std::string ResolveLocation(const std::string& location) const;

@@ -1,0 +1,119 @@
+#!/usr/bin/python3
+"""Writes the seed corpus of every fuzz target into fuzz/corpus/<target>/.
+
+Usage: /usr/bin/python3 fuzz/make_corpus.py SONDREL_TOOL
+
+The seeds are the tests' own fixtures: the lines and blocks the scripted
+index server sends, the list files the tests load, and MP3 files tagged by
+real taggers (tests/fixtures/make_mp3_fixtures.py). Blocks are packed and
+encoded by sondrel-tool, so they are the program's own format.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CORPUS = os.path.join(HERE, "corpus")
+TOOL = sys.argv[1]
+
+
+def tool(command, data):
+    return subprocess.run([TOOL, command], input=data, stdout=subprocess.PIPE, check=True).stdout
+
+
+def packed(content):
+    return tool("pack", content)
+
+
+def text(content):
+    return tool("encode", packed(content))
+
+
+def block(content):
+    p = packed(content)
+    t = tool("encode", p)
+    return b"210 %d:%d:%d\r\n" % (len(content), len(p), len(t)) + t + b"211 Data End\r\n"
+
+
+def write(target, name, data):
+    folder = os.path.join(CORPUS, target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+RESULTS = (b"h1|Ona|Artist A|Song A|Album A|2001|128|4096|NULL|a.mp3\r\n"
+           b"h2|null|Artist B|Song B|NULL|1999|192|10|Gera|b.mp3\n"
+           b"h3|Petras|Artist C|Song C|Album C|2020|96|9|Nice|c.mp3\r\n")
+ARCHIVE = (b"230 POST|Artist|Two  Lines|NULL|NULL|128|4096|a|b|Artist  - Two  Lines.mp3|/srv/music/|\r\n"
+           b"230 POST|Null|Song|NULL|2001|128|1000|NULL|Null - Song.mp3|/srv/music/|\r\n"
+           b"230 POST|Zeta|Song|NULL|nUlL|128|900|NULL|z.mp3|/m/|\r\n")
+DOWNLOADS = b"ftp1:a.mp3:100:Ona\r\nftp1:\xc4\x85 b.mp3:7:Petras\r\n192.0.2.5::song.mp3:100\n"
+UPLOADS = b"ftp1:mine.mp3:55:Ona\nftp1:my \"quoted\".mp3:9:Ona:extra\n"
+SERVERS = b"Sondrel serveris\nVilnius\n127.0.0.2\nKitas\r\nKaunas\r\n127.0.0.3\r\nbe adreso\nniekur\nnone\n"
+
+
+def main():
+    shutil.rmtree(CORPUS, ignore_errors=True)
+
+    for i, content in enumerate([b"Sveiki atvykeOK\r\n", b"x:ftp1:ftp2:ftp3abc", RESULTS, bytes(range(256)) * 3]):
+        write("decode_text", "text%d" % i, text(content))
+        write("unpack_block", "packed%d" % i, packed(content))
+        whole = block(content).split(b"\r\n", 1)
+        write("block_receiver", "block%d" % i, whole[0][4:] + b"\n" + whole[1])
+
+    write("str_args", "post", b"\x01|" + ARCHIVE.split(b"\r\n")[0])
+    write("str_args", "colons", b"\x01:" + DOWNLOADS)
+    write("str_args", "spaces", b"\x03 \r\n210 12:20:30\r\n")
+
+    write("ftp_reply", "login", b"220 Sveiki\r\n331 Password required\r\n230 Logged in\r\n")
+    write("ftp_reply", "multiline", b"230-Welcome\r\n 230 not yet\r\n230 done\r\n")
+    write("ftp_reply", "pasv", b"227 Entering Passive Mode (127,0,0,1,4,1)\r\n150 ok\r\n226 done\r\n")
+    write("ftp_reply", "rest", b"350 Restarting at 100\r\n213 4096\r\n")
+
+    write("http_response", "ok", b"HTTP/1.0 200 OK\r\nContent-Length: 12\r\n\r\nSondrel\nVil")
+    write("http_response", "redirect", b"HTTP/1.1 302 Found\r\nLocation: /pelkor/other.txt\r\n\r\n")
+    write("http_response", "absolute", b"HTTP/1.1 301 Moved\nLocation: http://127.0.0.2:8080/a b?x#y\n\n")
+
+    write("person", "profile", b"Jonas\njonas@example.lt\nslaptas\nVilnius\n1\n")
+    write("person", "crlf", b"Ona\r\n\r\nx\r\nKaunas\r\n0\r\nextra\r\n")
+    write("options", "folder", b"DOWNLOADDIR;/srv/music/Downloaded\n")
+    write("options", "two", b"\nOTHER;x\nDOWNLOADDIR;;/a;b\r\n")
+    write("server_list", "index", SERVERS)
+    write("archive", "archive", ARCHIVE)
+    write("search_results", "results", RESULTS)
+    write("download_list", "downll", DOWNLOADS)
+    write("upload_list", "upll", UPLOADS)
+
+    # A whole login as the scripted server plays it, for each exchange.
+    banner = block(b"Sveiki atvyke\r\n")
+    write("session_lines", "banner", b"\x01" + banner)
+    write("session_lines", "login", b"\x03" + b"201 Welcome\r\n" + block(b"USER OK\r\n"))
+    write("session_lines", "version", b"\x04" + b"203 011\r\n202 x\r\n303 127.0.0.1\r\n")
+    write("session_lines", "servers", b"\x05" + block(b"x:ftp1:ftp2:ftp3abc"))
+    write("session_lines", "downloads", b"\x07" + block(DOWNLOADS))
+    write("session_lines", "uploads", b"\x08" + block(UPLOADS))
+    write("session_lines", "refusals", b"\x00" + b"404 Zinute\r\n405\r\n401 timeout\r\n402 full\r\n")
+    write("search_lines", "results", b"\x00" + block(RESULTS))
+    write("search_lines", "refusals", b"\x00" + b"401 x\r\n" + block(b"") + b"402 y\r\n")
+
+    with tempfile.TemporaryDirectory() as mp3s:
+        subprocess.run(["/usr/bin/python3", os.path.join(HERE, "..", "tests", "fixtures", "make_mp3_fixtures.py"),
+                        mp3s], check=True, stdout=subprocess.DEVNULL)
+        for name in ["Id3lib Artist - Id3lib Song.mp3", "Old Artist - Old Song.mp3", "Utf16 Artist - Utf16 Song.mp3",
+                     "Eyed3 Artist - Eyed3 Song.mp3", "No Tags - Plain Song.mp3"]:
+            with open(os.path.join(mp3s, name), "rb") as f:
+                data = f.read()
+            seed = name.split(" - ")[0].replace(" ", "_")
+            write("id3v1", seed, data)
+            write("id3v2", seed, data)
+            # The name as FuzzedDataProvider reads a string: up to a lone
+            # backslash and the byte after it.
+            write("add_mp3_file", seed, name.encode() + b"\\n" + data)
+    write("add_mp3_file", "dashes", b"A - B - C.mp3\\n")
+
+
+main()
