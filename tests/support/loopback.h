@@ -5,6 +5,6 @@
 
 #include <string>
 
-// Derived from the current test's suite and name, plus `salt` when one test
+// Derived from the current test's suite and name and the process, plus `salt` when one test
 // needs several addresses. Never 127.0.0.1.
 std::string TestLoopbackAddress(int salt = 0);
