@@ -1,0 +1,149 @@
+// The download action, the request queue on the session, the upload-list
+// refresh: against the scripted index server and a real FTP server.
+
+#include "support/scripted_index_server.h"
+#include "transfer_fixture.h"
+
+namespace {
+
+using S = ScriptedIndexServer;
+
+class RequestLines : public TransferTest {
+protected:
+    void SetUp() override {
+        TransferTest::SetUp();
+        server = std::make_unique<ScriptedIndexServer>(address);
+        ASSERT_TRUE(server->listening());
+    }
+    void TearDown() override {
+        TransferTest::TearDown();
+        server.reset();
+    }
+    // Search results as the search connection would have stored them.
+    void results(const std::string& lines) {
+        sandbox.write("Temp/search.res", lines);
+        form->LoadSearchResults();
+    }
+    void press(int row) {
+        form->foundMp3List.setSelected(row);
+        form->downloadButton1Click();
+    }
+    std::string insertLine(const std::string& owner, const std::string& file, const std::string& size) const {
+        return "230 REQUEST|INSERT|petras|" + owner + "|" + file + "|" + size + "|" + form->ftpServer + "|";
+    }
+
+    std::unique_ptr<ScriptedIndexServer> server;
+};
+
+TEST_F(RequestLines, TheDownloadActionAddsARowAndQueuesTheInsertLine) {
+    const std::string content = RandomBytes(4000, 21);
+    sandbox.write("ftp/song.mp3", content);
+    form->ftpServer = "192.0.2.5";
+    // The same owner and file twice: the last record names the host.
+    results("127.0.0.250|jonas|Artist|Song|NULL|2001|128|4000|NULL|song.mp3\r\n" + address +
+            "|jonas|Artist|Song|NULL|2001|128|4000|NULL|song.mp3\r\n");
+    ASSERT_EQ(form->foundMp3List.Count(), 2);
+
+    press(0);
+    EXPECT_EQ(form->foundMp3List.Item(0).imageIndex, 5);
+    ASSERT_EQ(downloads().Count(), 1);
+    EXPECT_EQ(downloads().Item(0).subItems,
+              (std::vector<std::string>{"jonas", "song.mp3", "3 KB", "0", "0", "00:00:00", "0 Kb/s", "Connecting"}));
+    EXPECT_EQ(form->requestQueue,
+              (std::vector<std::string>{"230 REQUEST|INSERT|petras|jonas|song.mp3|4000|192.0.2.5|"}));
+    ASSERT_TRUE(waitForStatus(downloads(), "song.mp3", "Done"));
+    EXPECT_EQ(sandbox.read("Downloaded/song.mp3"), content);
+
+    press(1);  // the same file again
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Jus jau siuncates tokia byla");
+    EXPECT_EQ(dialogs.messages[0].caption, "Sondrel");
+    EXPECT_EQ(dialogs.messages[0].icon, TMsgIcon::Information);
+    EXPECT_EQ(downloads().Count(), 1);
+    EXPECT_EQ(form->requestQueue.size(), 2u);  // the INSERT and the DELETE of the first
+    EXPECT_EQ(form->foundMp3List.Item(1).imageIndex, 5);
+
+    form->foundMp3List.setSelected(-1);
+    form->downloadButton1Click();  // no selection: nothing
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+}
+
+TEST_F(RequestLines, AResultWithoutItsRecordGetsTheItemIndexWarning) {
+    results("h|NULL|A|S|Al|2001|128|100|NULL|x.mp3\r\n");
+    press(0);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "There was an error in item index");
+    EXPECT_EQ(dialogs.messages[0].caption, "sondrel");
+    EXPECT_EQ(dialogs.messages[0].icon, TMsgIcon::Warning);
+    EXPECT_EQ(form->foundMp3List.Item(0).imageIndex, 0);
+    EXPECT_EQ(downloads().Count(), 0);
+    EXPECT_TRUE(form->requestQueue.empty());
+}
+
+TEST_F(RequestLines, AResultNamedOutOfTheFolderOrWithoutANumberIsNotRequested) {
+    results(address + "|jonas|A|S|Al|2001|128|100|NULL|../x.mp3\r\n" + address +
+            "|jonas|A|S|Al|2001|128|many|NULL|y.mp3\r\n");
+    press(0);
+    press(1);
+    EXPECT_EQ(downloads().Count(), 0);
+    EXPECT_TRUE(form->requestQueue.empty());
+    EXPECT_TRUE(debugLogged("Transfer refused. Not a plain file name: ../x.mp3"));
+    EXPECT_TRUE(debugLogged("Transfer refused. Size is not a decimal number: many"));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(RequestLines, AFullEngineShowsItsMessageAndTheRequestIsQueuedAllTheSame) {
+    const std::string nowhere = TestLoopbackAddress(7);
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(form->downloadPool->AddDownload(nowhere, std::to_string(i) + ".mp3", "1", "ona"));
+    results(address + "|jonas|A|S|Al|2001|128|100|NULL|x.mp3\r\n");
+    press(0);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Priimamu bylu limitas pasiektas");
+    EXPECT_EQ(form->requestQueue, (std::vector<std::string>{insertLine("jonas", "x.mp3", "100")}));
+}
+
+TEST_F(RequestLines, QueuedRequestsGoOutOneAtATimeNewestFirst) {
+    results(address + "|jonas|A|S|Al|2001|128|100|NULL|first.mp3\r\n" + address +
+            "|ona|A|S|Al|2001|128|200|NULL|second.mp3\r\n");
+    ASSERT_TRUE(ConnectAndLogIn(*form, *server));
+    form->SendMp3Request.stop();
+    press(0);
+    press(1);
+    ASSERT_EQ(form->requestQueue.size(), 2u);
+
+    server->configure([](S::Script& s) { s.requestAnswer = std::nullopt; });  // hold the first answer
+    form->SendMp3RequestTimer();
+    EXPECT_EQ(form->requestState, 6);
+    EXPECT_EQ(form->downloadLabel.Text(), "Sending mp3 request...");
+    EXPECT_FALSE(form->SendMp3Request.isActive());
+    ASSERT_TRUE(server->waitForLine(S::Session, "230 REQUEST\\|INSERT\\|.*"));
+    form->SendMp3RequestTimer();  // busy: nothing more goes out
+    RunEventsFor(200);
+
+    std::vector<std::string> requests;
+    for (const std::string& line : server->lines(S::Session))
+        if (line.rfind("230 REQUEST|", 0) == 0) requests.push_back(line);
+    EXPECT_EQ(requests, (std::vector<std::string>{insertLine("ona", "second.mp3", "200")}));
+
+    server->configure([](S::Script& s) { s.requestAnswer = "REQUEST OK"; });
+    server->sendBlock(S::Session, "REQUEST OK");  // the answer: the timer goes on with the next line
+    ASSERT_TRUE(server->waitForLine(S::Session, "230 REQUEST\\|INSERT\\|petras\\|jonas\\|first.mp3\\|.*"));
+    EXPECT_TRUE(form->requestQueue.empty());
+    ASSERT_TRUE(WaitUntil([&] { return form->downloadLabel.Text() == "mp3 request is succesfully sent"; }));
+}
+
+TEST_F(RequestLines, TheUploadListIsAskedForOnlyWhenTheSessionIsIdle) {
+    ASSERT_TRUE(ConnectAndLogIn(*form, *server));
+    server->configure([](S::Script& s) { s.uploadList = std::nullopt; });
+    form->UploadListRefreshTimer();
+    EXPECT_EQ(form->requestState, 8);
+    ASSERT_TRUE(server->waitForLine(S::Session, "230 UPLOADLIST"));
+    form->UploadListRefreshTimer();
+    RunEventsFor(200);
+    int asked = 0;
+    for (const std::string& line : server->lines(S::Session)) asked += line == "230 UPLOADLIST";
+    EXPECT_EQ(asked, 1);
+}
+
+}  // namespace
