@@ -54,6 +54,9 @@ int RunHeadless(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", line.c_str());
     });
     QObject::connect(&form, &TMainForm::closeRequested, &app, &QCoreApplication::quit);
+    // No browser here: the chat page's address goes to the log.
+    QObject::connect(&form.ChatBrowser, &TWebBrowser::navigated, &form,
+                     [&form](const std::string& url) { form.LogDebug("Chat page: " + url); });
     form.FormCreate();
 
     THeadlessConsole console(form);
