@@ -1,0 +1,148 @@
+// The session port as a client meets it: greeting, login, version, FTP
+// server list, banner, the limits on users and on silence.
+
+#include <sodium.h>
+
+#include <fstream>
+#include <set>
+
+#include "app/str_args.h"
+#include "indexd/store.h"
+#include "server_fixture.h"
+#include "support/wait.h"
+
+namespace {
+
+using Session = IndexServerTest;
+
+TEST_F(Session, ANewNameRegistersAndAKnownNameNeedsItsPassword) {
+    start();
+    auto c = session();
+    const auto greeting = c->readLine();
+    ASSERT_TRUE(greeting);
+    EXPECT_EQ(greeting->substr(0, 4), "201 ");
+    c->sendLine("230 USERDATA Jonas:jonas@x.lt:slaptas:Kaunas:1");
+    EXPECT_EQ(c->readBlock(), "USER OK");
+    c->sendLine("250 VERSION");
+    EXPECT_EQ(c->readLine(), "203 011");
+    c.reset();
+
+    // Wrong password: any other text than "USER OK".
+    auto wrong = session();
+    const auto refused = wrong->logIn("Jonas", "kitas");
+    ASSERT_TRUE(refused);
+    EXPECT_NE(refused->substr(0, 7), "USER OK");
+    EXPECT_EQ(loggedIn("Jonas", "slaptas") != nullptr, true);
+    // The empty password is a password like any other.
+    loggedIn("Ona", "");
+    auto notEmpty = session();
+    EXPECT_NE(notEmpty->logIn("Ona", "x").value_or(""), "USER OK");
+}
+
+TEST_F(Session, PasswordsAreStoredOnlyAsSaltedSlowHashes) {
+    start([](ServerConfig& c) { c.passwordLimits = PasswordWorker::Interactive(); });
+    loggedIn("Jonas", "correct horse battery");
+    loggedIn("Petras", "correct horse battery");
+    server.reset();  // everything written
+
+    std::string bytes;
+    for (const char* suffix : {"", "-wal"}) {
+        std::ifstream in(database() + suffix, std::ios::binary);
+        bytes += std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_EQ(bytes.find("correct horse battery"), std::string::npos);
+    std::string error;
+    auto store = Store::Open(database(), error);
+    ASSERT_TRUE(store) << error;
+    const auto a = store->findUser("Jonas"), b = store->findUser("Petras");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->passwordHash.rfind("$argon2id$", 0), 0u) << a->passwordHash;
+    EXPECT_NE(a->passwordHash, b->passwordHash);  // salted
+    EXPECT_EQ(crypto_pwhash_str_verify(a->passwordHash.c_str(), "correct horse battery", 21), 0);
+}
+
+// The FTP server the client would pick from a server-list block: drop the
+// last three characters, split at ":", skip the first field, and pick index
+// rand % (n - 1) when there are two or more.
+std::set<std::string> Pickable(const std::string& data) {
+    const StrArgs fields(data.substr(0, data.size() - 3), ":");
+    std::vector<std::string> list;
+    for (int i = 1; i < fields.count; ++i) list.push_back(fields.str(i));
+    if (list.size() == 1) return {list[0]};
+    std::set<std::string> picked;
+    for (size_t r = 0; r < 64; ++r) picked.insert(list[r % (list.size() - 1)]);
+    return picked;
+}
+
+TEST_F(Session, EveryFtpServerGivenCanBePickedByTheClient) {
+    for (const std::vector<std::string>& ftp : {std::vector<std::string>{},
+                                                {"ftp1.example"},
+                                                {"ftp1.example", "ftp2.example"},
+                                                {"ftp1.example", "ftp2.example", "ftp3.example"}}) {
+        restart([&](ServerConfig& c) { c.ftpServers = ftp; });
+        auto c = loggedIn("Jonas");
+        const std::string data = ask(*c, "230 SERVERLIST");
+        const std::vector<std::string> expected = ftp.empty() ? std::vector<std::string>{address} : ftp;
+        EXPECT_EQ(Pickable(data), std::set<std::string>(expected.begin(), expected.end())) << data;
+    }
+}
+
+TEST_F(Session, TheBannerAndTheProbeCountTheUsersOnline) {
+    start([](ServerConfig& c) { c.name = "Kauno serveris"; });
+    auto a = loggedIn("Jonas");
+    auto b = loggedIn("Petras");
+    const std::string banner = ask(*a, "230 HELLO");
+    // The client shows the banner less its last two characters.
+    EXPECT_EQ(banner.substr(0, banner.size() - 2), "Kauno serveris: prisijungusiu vartotoju 2");
+    WireClient probe(address, 1501);
+    EXPECT_EQ(probe.readLine(), "2");
+    EXPECT_TRUE(probe.waitForClose());
+    b.reset();
+    EXPECT_TRUE(WaitUntil([&] {
+        WireClient p(address, 1501);
+        return p.readLine() == "1";
+    }));
+}
+
+TEST_F(Session, PastTheUserLimitTheServerSaysItIsFull) {
+    start([](ServerConfig& c) { c.maxUsers = 2; });
+    auto a = loggedIn("Jonas");
+    auto b = loggedIn("Petras");
+    auto c = session();
+    EXPECT_EQ(c->readLine(), "402 Server is full");
+    EXPECT_TRUE(c->waitForClose());
+    // One goes, one more may come.
+    a.reset();
+    EXPECT_TRUE(WaitUntil([&] {
+        WireClient p(address, 1501);
+        return p.readLine() == "1";
+    }));
+    loggedIn("Ona");
+}
+
+TEST_F(Session, ASessionSilentPastTheIdleLimitTimesOut) {
+    start([](ServerConfig& c) { c.idleLimit = std::chrono::seconds(1); });
+    auto quiet = loggedIn("Jonas");
+    EXPECT_EQ(quiet->readLine(), "401 Request timed out");
+    EXPECT_TRUE(quiet->waitForClose());
+}
+
+TEST_F(Session, ALoginWithTheSameNameTakesTheSessionOver) {
+    start();
+    auto first = loggedIn("Jonas");
+    auto second = loggedIn("Jonas");
+    EXPECT_TRUE(first->waitForClose());
+    EXPECT_EQ(ask(*second, "230 HELLO").find("vartotoju 1\r\n") != std::string::npos, true);
+}
+
+TEST_F(Session, ListsAndRequestsNeedALogin) {
+    start();
+    auto c = session();
+    ASSERT_TRUE(c->readLine());
+    for (const char* line : {"230 DOWNLOADLIST", "230 UPLOADLIST", "230 REQUEST|INSERT|a|b|c.mp3|1|x|"})
+        EXPECT_EQ(ask(*c, line), "NOT LOGGED IN") << line;
+    c->sendBlock(PostLine("x", "a", {"A", "S", "", "", "128", "1", "", "f.mp3", "/"}) + "\r\n");
+    EXPECT_NE(c->readBlock().value_or("").substr(0, 7), "DATA OK");
+}
+
+}  // namespace
