@@ -86,7 +86,8 @@ def main():
     write("archive", "archive", ARCHIVE)
     write("search_results", "results", RESULTS)
     write("download_list", "downll", DOWNLOADS)
-    write("upload_list", "upll", UPLOADS)
+    # Two shared file names first (the count is the last byte), then the list.
+    write("upload_list", "upll", b"mine.mp3\\x" + b"my 'quoted'.mp3\\x" + UPLOADS + b"\x02")
 
     # A whole login as the scripted server plays it, for each exchange.
     banner = block(b"Sveiki atvyke\r\n")
