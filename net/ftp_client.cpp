@@ -125,6 +125,7 @@ bool TFtpClient::Run(TFtpRequest request) {
 }
 
 bool TFtpClient::Start() {
+    const auto shared = shared_;  // outlives the client, for the checks after a handler ran
     errorMessage_.clear();
     statusCode_ = 0;
     result_ = 0;
@@ -160,7 +161,7 @@ bool TFtpClient::Start() {
     if (serial != serial_) return true;
     if (error) {
         ControlConnected(error);
-        return shared_->alive;
+        return shared->alive;
     }
     return true;
 }
@@ -224,13 +225,14 @@ bool TFtpClient::Fail(int code, const std::string& text) {
 }
 
 bool TFtpClient::Finish() {
+    const auto shared = shared_;  // outlives the client, for the checks after a handler ran
     timeoutTimer_->stop();
     ResetTransfer();
     phase_ = Phase::Closing;
     const uint64_t serial = serial_;
     if (ctrl_->State() != wsClosed) {
         ctrl_->Close();  // OnSessionClosed comes through ControlClosed
-        if (!shared_->alive) return false;
+        if (!shared->alive) return false;
         if (serial != serial_) return true;
     }
     if (sessionOpen_) {
@@ -317,8 +319,9 @@ void TFtpClient::ControlClosed(int error) {
 }
 
 bool TFtpClient::HandleReply(const TFtpReply& reply) {
+    const auto shared = shared_;  // outlives the client, for the checks after a handler ran
     const uint64_t serial = serial_;
-    if (!Display("< " + reply.text) || serial != serial_) return shared_->alive;
+    if (!Display("< " + reply.text) || serial != serial_) return shared->alive;
     if (reply.code >= 200 && repliesOwed_ > 0) --repliesOwed_;
     if (result_ == 0) {
         errorMessage_ = reply.text;
@@ -395,6 +398,7 @@ bool TFtpClient::AfterType() {
 }
 
 bool TFtpClient::AfterDataSetup(const TFtpReply& reply) {
+    const auto shared = shared_;  // outlives the client, for the checks after a handler ran
     if (!Passive) return StartRest();
     int port = 0;
     if (!ParsePasvPort(reply.text, port)) return Fail(kUnableToConnectCode, "Invalid reply to PASV: " + reply.text);
@@ -411,7 +415,7 @@ bool TFtpClient::AfterDataSetup(const TFtpReply& reply) {
     } catch (const ESocketException&) {
         error = data_->LastError() ? data_->LastError() : EINVAL;
     }
-    if (!shared_->alive) return false;
+    if (!shared->alive) return false;
     if (serial != serial_) return true;
     if (error) return Fail(kUnableToConnectCode, ErrorNumber("Unable to establish data connection, error #", error));
     return true;
@@ -536,6 +540,7 @@ void TFtpClient::DataClosed(int error) {
 }
 
 bool TFtpClient::FeedUpload() {
+    const auto shared = shared_;  // outlives the client, for the checks after a handler ran
     if (request_ != ftpRestartPutAsync || phase_ != Phase::Transfer || !transferStarted_ || !dataOpen_ ||
         closingData_ || feeding_ || fd_ < 0)
         return true;
@@ -564,13 +569,13 @@ bool TFtpClient::FeedUpload() {
     if (handed != moved_) {
         moved_ = handed;
         if (!Progress()) return false;
-        if (serial != serial_ || aborted_ || phase_ != Phase::Transfer) return shared_->alive;
+        if (serial != serial_ || aborted_ || phase_ != Phase::Transfer) return shared->alive;
     }
     if (eof_ && data_->BufferedBytes() == 0) {
         // A FIN, not the reset of Close(): the server must get every byte.
         closingData_ = true;
         data_->CloseGracefully();
-        return shared_->alive;
+        return shared->alive;
     }
     if (data_->BufferedBytes() == 0) {
         // The network took it all: go on after the loop has had its turn (not
@@ -602,10 +607,11 @@ bool TFtpClient::Progress() {
 }
 
 bool TFtpClient::AbortTransfer() {
+    const auto shared = shared_;  // outlives the client, for the checks after a handler ran
     aborted_ = true;
     const uint64_t serial = serial_;
-    if (!SetState(ftpAbort) || serial != serial_) return shared_->alive;
-    if (!Display("! Abort requested") || serial != serial_) return shared_->alive;
+    if (!SetState(ftpAbort) || serial != serial_) return shared->alive;
+    if (!Display("! Abort requested") || serial != serial_) return shared->alive;
     result_ = statusCode_ = kAbortCode;
     errorMessage_ = "! Abort requested";
     return Fail(kAbortCode, errorMessage_);  // closes the data connection, then QUIT

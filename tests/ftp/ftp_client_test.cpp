@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <random>
-#include <regex>
 
 #include "ftp_events.h"
 #include "support/ftp_server.h"
@@ -113,7 +113,11 @@ TEST_F(FtpClientTest, UploadsInActiveMode) {
     // the source towards any 127/8 address) and the port, as six numbers.
     bool portSent = false;
     for (const auto& line : events.display)
-        portSent = portSent || std::regex_match(line, std::regex("> PORT 127,\\d+,\\d+,\\d+,\\d+,\\d+"));
+        portSent = portSent || [&] {
+            int h2, h3, h4, p1, p2;
+            char end;
+            return std::sscanf(line.c_str(), "> PORT 127,%d,%d,%d,%d,%d%c", &h2, &h3, &h4, &p1, &p2, &end) == 5;
+        }();
     EXPECT_TRUE(portSent) << ::testing::PrintToString(events.display);
     EXPECT_TRUE(events.Displayed("> STOR track.mp3"));
     EXPECT_FALSE(events.DisplayedPrefix("> REST"));
