@@ -183,7 +183,8 @@ TEST_F(SessionTest, ClientBlockOfAMissingFileSendsNothing) {
 }
 
 TEST_F(SessionTest, DownloadAndUploadListsAreWrittenByteForByte) {
-    const std::string down = "ftp1:a.mp3:100:Ona\r\nftp1:\xc4\x85 b.mp3:7:Petras\r\n";
+    // The loaded downloads start at once: their FTP host is a loopback address where nothing listens.
+    const std::string down = "127.0.0.250:a.mp3:100:Ona\r\n127.0.0.250:\xc4\x85 b.mp3:7:Petras\r\n";
     const std::string up = "ftp1:mine.mp3:55:Ona\n";
     server->configure([&](S::Script& s) {
         s.downloadList = down;
@@ -197,7 +198,8 @@ TEST_F(SessionTest, DownloadAndUploadListsAreWrittenByteForByte) {
     ASSERT_TRUE(form->SendLine("230 UPLOADLIST"));
     ASSERT_TRUE(WaitUntil([&] { return form->requestState == -1; }));
     EXPECT_EQ(sandbox.read("Temp/upll.dat"), up);
-    EXPECT_EQ(form->downloadLabel.Text(), "upload list received");
+    EXPECT_TRUE(debugLogged("upload list received"));
+    EXPECT_EQ(form->downloadLabel.Text(), "Priimamu bylu sarasas atstatytas");  // the loader's word comes last
 }
 
 TEST_F(SessionTest, FileRequestAnswerRestartsTheRequestTimer) {

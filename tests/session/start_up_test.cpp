@@ -61,13 +61,15 @@ TEST_F(SessionTest, StartUpConversationFromGreetingToTheFirstKeepAlive) {
     // conversation to the session's own lines.
     form->Mp3ListRefresh.stop();
 
-    const std::string downloadList = "ftp.kelme.lt:daina.mp3:4096:Petras\r\nftp.kelme.lt:\xe0\xe8.mp3:10:Ona\r\n";
+    // The loaded downloads start at once: their FTP host is a loopback address where nothing listens.
+    const std::string downloadList = "127.0.0.250:daina.mp3:4096:Petras\r\n127.0.0.250:\xe0\xe8.mp3:10:Ona\r\n";
     server->sendBlock(S::Session, downloadList);
     ASSERT_TRUE(server->waitForLine(S::Session, "230 HELLO"));
     expected += "230 HELLO\n";
     EXPECT_EQ(server->bytes(S::Session), expected);
     EXPECT_EQ(sandbox.read("Temp/downll.dat"), downloadList);
-    EXPECT_EQ(form->downloadLabel.Text(), "download list received");
+    EXPECT_TRUE(debugLogged("download list received"));
+    EXPECT_EQ(form->downloadLabel.Text(), "Priimamu bylu sarasas atstatytas");  // the loader's word comes last
     EXPECT_TRUE(form->UploadListRefresh.isActive());
     EXPECT_EQ(form->requestState, 0);
 
