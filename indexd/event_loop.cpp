@@ -92,14 +92,18 @@ void EventLoop::run() {
         for (const Listener& l : listeners_) fds.push_back({l.fd, POLLIN, 0});
         for (const Watched& w : watched_) fds.push_back({w.fd, POLLIN, 0});
         const size_t firstConnection = fds.size();
+        bool backlog = false;
         for (auto& [id, c] : connections_) {
-            short events = c->peerClosed_ ? 0 : POLLIN;
+            const bool busy = c->handler_ && c->handler_->hasBacklog() && !c->closing();
+            backlog = backlog || busy;
+            short events = c->peerClosed_ || busy ? 0 : POLLIN;
             if (c->pendingOutput() > 0) events |= POLLOUT;
             fds.push_back({c->fd_, events, 0});
             polled.push_back(c.get());
         }
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextTick_ - Clock::now()).count();
-        const int ready = ::poll(fds.data(), fds.size(), wait < 0 ? 0 : static_cast<int>(wait) + 1);
+        const int timeout = backlog || wait < 0 ? 0 : static_cast<int>(wait) + 1;
+        const int ready = ::poll(fds.data(), fds.size(), timeout);
         if (ready < 0 && errno != EINTR) break;
 
         if (fds[0].revents & POLLIN) return;  // stop() was called
@@ -114,6 +118,7 @@ void EventLoop::run() {
             if (revents & (POLLIN | POLLHUP | POLLERR)) readFrom(c);
             if ((revents & POLLOUT) || c.pendingOutput() > 0) writeTo(c);
         }
+        if (backlog) resume();
         const auto now = Clock::now();
         if (now >= nextTick_) {
             tick(now);
@@ -180,6 +185,14 @@ void EventLoop::writeTo(Connection& c) {
 void EventLoop::tick(Clock::time_point now) {
     for (auto& [id, c] : connections_)
         if (!c->closing() && c->handler_) c->handler_->onTick(now);
+}
+
+void EventLoop::resume() {
+    for (auto& [id, c] : connections_) {
+        if (c->closing() || !c->handler_ || !c->handler_->hasBacklog()) continue;
+        c->handler_->onResume();
+        writeTo(*c);
+    }
 }
 
 void EventLoop::reap() {

@@ -25,6 +25,11 @@ public:
     // The connection is gone (either side closed it); the handler is
     // destroyed right after.
     virtual void onClosed() {}
+    // A handler that stopped with work left (it takes a few lines per turn,
+    // so one client's pile of requests never holds up the others) says so
+    // here; it is not read from meanwhile, and onResume comes next turn.
+    virtual bool hasBacklog() const { return false; }
+    virtual void onResume() {}
 };
 
 class Connection {
@@ -100,6 +105,7 @@ private:
     void readFrom(Connection& connection);
     void writeTo(Connection& connection);
     void tick(Clock::time_point now);
+    void resume();
     void reap();
 
     std::vector<Listener> listeners_;

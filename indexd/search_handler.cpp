@@ -27,9 +27,25 @@ std::string SearchHandler::Results(const ServerState& state, const SearchQuery& 
     return text;
 }
 
+namespace {
+// Searches taken from one client per turn of the loop.
+constexpr int kSearchesPerTurn = 2;
+}  // namespace
+
 void SearchHandler::onInput(std::string_view bytes) {
     lines_.append(bytes);
-    while (std::optional<std::string> line = lines_.next()) {
+    processLines();
+}
+
+void SearchHandler::processLines() {
+    backlog_ = false;
+    for (int taken = 0;; ++taken) {
+        if (taken == kSearchesPerTurn) {
+            backlog_ = true;
+            return;
+        }
+        std::optional<std::string> line = lines_.next();
+        if (!line) break;
         std::optional<SearchQuery> query = SearchQuery::Parse(*line);
         if (!query) {
             state_.log("search " + std::to_string(connection_.id()) + ": ignoring a line that is no search");

@@ -18,13 +18,18 @@ public:
     void onInput(std::string_view bytes) override;
     void onTick(Clock::time_point now) override;
     void onClosed() override;
+    bool hasBacklog() const override { return backlog_; }
+    void onResume() override { processLines(); }
 
     // The result lines for a query: "host|user|artist|song|album|year|quality|size|comment|file|",
     // "NULL" for an empty value, each ended by CR LF.
     static std::string Results(const ServerState& state, const SearchQuery& query);
 
 private:
+    void processLines();
+
     Connection& connection_;
     ServerState& state_;
     LineBuffer lines_;
+    bool backlog_ = false;
 };

@@ -31,6 +31,7 @@ std::string ServerUsage() {
            "  --name NAME, --city CITY   this server in the server index\n"
            "  --peer NAME,CITY,ADDRESS   another server for the server index (repeat)\n"
            "  --password-hash interactive|moderate|minimal   Argon2id cost (default interactive)\n"
+           "  --password-threads N threads that hash passwords (default 2)\n"
            "  --quiet              no log lines\n";
 }
 
@@ -78,6 +79,8 @@ std::optional<ServerConfig> ParseServerArguments(const std::vector<std::string>&
             ok = port(c.searchPort);
         else if (option == "--probe-port")
             ok = port(c.probePort);
+        else if (option == "--password-threads")
+            ok = Number(value, 64, n) && n > 0 && (c.passwordThreads = static_cast<int>(n), true);
         else if (option == "--name")
             ok = OneLine(value) && (c.name = value, true);
         else if (option == "--city")

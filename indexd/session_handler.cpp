@@ -15,6 +15,8 @@ constexpr size_t kMaxProfileField = 256;
 // Bytes a client may push while its password is being checked.
 constexpr size_t kMaxHeldInput = 64 * 1024;
 constexpr size_t kMaxRequestsPerUser = 1000;
+// Lines taken from one client per turn of the loop.
+constexpr int kLinesPerTurn = 16;
 
 // What a log line shows of a client's line: its start, printable.
 std::string Shown(std::string_view line) {
@@ -70,11 +72,16 @@ void SessionHandler::onInput(std::string_view bytes) {
 }
 
 void SessionHandler::processLines() {
-    while (!connection_.closing()) {
+    backlog_ = false;
+    for (int taken = 0; !connection_.closing(); ++taken) {
         if (awaitingPassword_) {
             // Nothing is answered before the login's answer; a client that
             // keeps talking meanwhile is not a client of ours.
             if (lines_.buffered() > kMaxHeldInput) connection_.closeNow();
+            return;
+        }
+        if (taken == kLinesPerTurn) {
+            backlog_ = true;
             return;
         }
         std::optional<std::string> line = lines_.next();

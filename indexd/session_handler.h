@@ -23,6 +23,8 @@ public:
     void onInput(std::string_view bytes) override;
     void onTick(Clock::time_point now) override;
     void onClosed() override;
+    bool hasBacklog() const override { return backlog_; }
+    void onResume() override { processLines(); }
 
     const std::string& user() const { return user_; }
     // Another connection logged in with this user's name: this one ends.
@@ -64,6 +66,7 @@ private:
     std::string user_;  // set once logged in
     bool firstBatch_ = true;
     bool awaitingPassword_ = false;
+    bool backlog_ = false;
     // Password results may come back after the connection is gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
