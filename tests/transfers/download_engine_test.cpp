@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "support/scripted_tcp_server.h"
 #include "transfer_fixture.h"
 
 namespace {
@@ -244,6 +245,39 @@ TEST_F(DownloadEngine, ReleasingADownloadWhosCallIsPendingLeavesNothingBehind) {
     ASSERT_TRUE(add("small.mp3", 3));
     EXPECT_EQ(downloads().Item(0).caption, "0");
     ASSERT_TRUE(waitForStatus(downloads(), "small.mp3", "Done"));
+}
+
+TEST_F(DownloadEngine, ARetryPassStuckInOneTransferLetsTheNextTickResumeTheOthers) {
+    // Both wait: nothing listens at the first host yet, the second file is not there.
+    const std::string stuckHost = TestLoopbackAddress(3);
+    ASSERT_TRUE(form->downloadPool->AddDownload(stuckHost, "a.mp3", "100", "jonas"));
+    ASSERT_TRUE(add("b.mp3", 3000));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return statusOf(downloads(), "a.mp3") == "Queued" && statusOf(downloads(), "b.mp3") == "Queued"; }));
+
+    // Now the first host accepts and never greets: its resume waits for the time-out.
+    ScriptedTcpServer silent(stuckHost, 1510, [](ScriptedConnection& c) { c.waitForPeerClose(); });
+    ASSERT_TRUE(silent.listening());
+    form->downloadPool->transferSlots[0]->ftp->Timeout = 8;
+    const std::string content = RandomBytes(3000, 10);
+    sandbox.write("ftp/b.mp3", content);
+    RowWatch watch(downloads());
+    form->Mp3ReceiveRetryTimer.start();
+    ASSERT_TRUE(
+        WaitUntil([&] { return watch.saw("b.mp3 Done") && statusOf(downloads(), "a.mp3") == "Queued"; }, 40000));
+    EXPECT_EQ(sandbox.read("Downloaded/b.mp3"), content);
+
+    // b was fetched while a's attempt was still waiting for its greeting.
+    auto at = [&](const std::string& state, size_t from = 0) {
+        for (size_t i = from; i < watch.states.size(); ++i)
+            if (watch.states[i] == state) return i;
+        return watch.states.size();
+    };
+    const size_t aConnected = at("a.mp3 Connected");
+    const size_t bDone = at("b.mp3 Done");
+    const size_t aEnded = std::min(at("a.mp3 Closed", aConnected), at("a.mp3 Queued", aConnected));
+    EXPECT_LT(aConnected, bDone);
+    EXPECT_LT(bDone, aEnded) << ::testing::PrintToString(watch.states);
 }
 
 }  // namespace

@@ -1,0 +1,384 @@
+// The transfer engines over loopback against the same pyftpdlib server as
+// curl in the same run: a download (passive) and an upload (active) of one
+// big file through TMyDownloadPool / TMyUploadPool, with their row updates,
+// beside curl; then 50 downloads at once, with the longest gap between the
+// ticks of a 10 ms timer meanwhile (how responsive the event loop stays).
+//
+//   transfer_bench [--benchmark_filter=...]
+//   SONDREL_TRANSFER_BENCH_MIB=1024 (size of the big file, default 1024)
+//   SONDREL_TRANSFER_BENCH_TRACE=1 (each tick gap over 50 ms, with how many
+//   downloads were connected and done at that moment)
+//
+// The engines use the FTP port 1510, so the server listens there on a
+// loopback address of the bench's own.
+
+#include <benchmark/benchmark.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/main_form.h"
+#include "platform/dialogs.h"
+#include "profile/person.h"
+#include "transfers/download_pool.h"
+#include "transfers/upload_pool.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+constexpr double kGiB = 1024.0 * 1024.0 * 1024.0;
+const std::string kAddress = "127.0.0.78";
+constexpr int kMany = 50;
+
+struct Setup {
+    std::string folder, root, share;
+    pid_t server = -1;
+    int64_t size = 0, manySize = 0;
+};
+Setup setup;
+
+class QuietDialogs : public TDialogs {
+public:
+    void showMessage(const std::string& text, const std::string&, TMsgIcon) override {
+        std::fprintf(stderr, "message: %s\n", text.c_str());
+    }
+    void editProfile(TPersonForm&) override {}
+    void configure(TConfigForm&) override {}
+    void chooseServer(TServerListForm&) override {}
+    void showAbout() override {}
+    bool chooseFolder(const std::string&, std::string&) override { return false; }
+};
+
+double Seconds(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
+
+double OwnCpu() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
+// CPU seconds of another process so far, from /proc.
+double ProcessCpu(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::vector<std::string> fields;
+    std::string field;
+    for (size_t i = close + 2; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == ' ') {
+            fields.push_back(field);
+            field.clear();
+        } else {
+            field += text[i];
+        }
+    }
+    if (fields.size() < 13) return 0;
+    return (std::stod(fields[11]) + std::stod(fields[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+pid_t Spawn(std::vector<std::string> args, int outFd = -1) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (outFd >= 0) posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+bool StartServer() {
+    const std::string script = fs::path(__FILE__).parent_path().parent_path() / "tests/support/ftp_server.py";
+    int out[2];
+    if (pipe(out) != 0) return false;
+    setup.server =
+        Spawn({"/usr/bin/python3", script, "--address", kAddress, "--port", "1510", "--root", setup.root}, out[1]);
+    close(out[1]);
+    std::string line;
+    char c;
+    pollfd p{out[0], POLLIN, 0};
+    while (poll(&p, 1, 20000) > 0 && read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    close(out[0]);
+    return line == "PORT 1510";
+}
+
+void MakeFile(const std::string& path, int64_t size) {
+    std::vector<char> block(4 << 20);
+    std::mt19937_64 random(42);
+    for (size_t i = 0; i + 8 <= block.size(); i += 8) {
+        const uint64_t v = random();
+        std::memcpy(block.data() + i, &v, 8);
+    }
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    for (int64_t left = size; left > 0;) {
+        const size_t n = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(block.size())));
+        block[0] = static_cast<char>(left);
+        std::fwrite(block.data(), 1, n, f);
+        left -= static_cast<int64_t>(n);
+    }
+    std::fclose(f);
+}
+
+// The program's main window model in the bench's program folder.
+struct Program {
+    QuietDialogs dialogs;
+    std::unique_ptr<TMainForm> form;
+    Program() {
+        form = std::make_unique<TMainForm>(dialogs);
+        form->FormCreate();
+        for (QTimer* t : {&form->ConnectTimer, &form->BannerRefresh, &form->Mp3RefreshTimer,
+                          &form->Mp3ReceiveRetryTimer, &form->ButtonTimer, &form->SendMp3Request})
+            t->stop();
+        form->person->name = "bench";
+    }
+};
+Program* program = nullptr;
+
+std::string StatusOf(const TListView& list, const std::string& file) {
+    for (const TListItem& item : list.Items())
+        if (item.subItem(1) == file) return item.subItem(7);
+    return "";
+}
+
+// Runs the event loop until `done`, at most `seconds`.
+bool RunUntil(const std::function<bool()>& done, int seconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > seconds * 1000) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+struct Measured {
+    double wall = 0, cpu = 0, serverCpu = 0;
+};
+
+void Report(benchmark::State& state, const Measured& total, int64_t bytesPerIteration) {
+    const double bytes = static_cast<double>(bytesPerIteration) * static_cast<double>(state.iterations());
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    state.counters["cpu_s_per_GiB"] = total.cpu / (bytes / kGiB);
+    state.counters["server_cpu_s_per_GiB"] = total.serverCpu / (bytes / kGiB);
+    state.counters["MiB_per_s_wall"] = bytes / (1024.0 * 1024.0) / total.wall;
+}
+
+// One measured call of the engine: from the first attempt's start to its end.
+template <class Start>
+void Measure(benchmark::State& state, Measured& total, Start start) {
+    const double cpu0 = OwnCpu(), server0 = ProcessCpu(setup.server);
+    const auto t0 = Clock::now();
+    start();
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    total.wall += wall;
+    total.cpu += OwnCpu() - cpu0;
+    total.serverCpu += ProcessCpu(setup.server) - server0;
+    state.SetIterationTime(wall);
+}
+
+void BM_EngineDownload(benchmark::State& state) {
+    TMainForm& form = *program->form;
+    Measured total;
+    for (auto _ : state) {
+        fs::remove(form.Path("Downloaded/big.bin"));
+        fs::remove(form.Path("Downloaded/Temp/big.bin"));
+        if (!form.downloadPool->AddDownload(kAddress, "big.bin", std::to_string(setup.size), "owner")) {
+            state.SkipWithError("no download");
+            break;
+        }
+        TMyDownloadConnection* c = form.downloadPool->transferSlots[0];
+        c->startTimer.stop();
+        Measure(state, total, [&] { c->Begin(); });  // the first attempt, run to its end
+        const bool done = StatusOf(form.downloadListView, "big.bin") == "Done";
+        std::error_code ec;
+        if (!done || static_cast<int64_t>(fs::file_size(form.Path("Downloaded/big.bin"), ec)) != setup.size)
+            state.SkipWithError("download did not finish");
+        form.SpeedButton1Click();  // frees the slot
+        form.requestQueue.clear();
+    }
+    Report(state, total, setup.size);
+}
+
+void BM_EngineUpload(benchmark::State& state) {
+    TMainForm& form = *program->form;
+    Measured total;
+    for (auto _ : state) {
+        fs::remove(setup.root + "/up.bin");  // as for curl: the server's truncation is not ours to time
+        if (!form.uploadPool->AddUpload(kAddress, "up.bin", std::to_string(setup.size), setup.share + "/", "asker")) {
+            state.SkipWithError("no upload");
+            break;
+        }
+        TMyUploadConnection* c = form.uploadPool->transferSlots[0];
+        c->startTimer.stop();
+        Measure(state, total, [&] { c->Begin(); });
+        std::error_code ec;
+        if (form.UploadListView.Count() != 0 ||
+            static_cast<int64_t>(fs::file_size(setup.root + "/up.bin", ec)) != setup.size)
+            state.SkipWithError("upload did not finish");
+        form.uploadPool->RemoveFinished();
+    }
+    Report(state, total, setup.size);
+}
+
+void RunCurl(benchmark::State& state, const std::vector<std::string>& args, const std::string& check) {
+    Measured total;
+    for (auto _ : state) {
+        fs::remove(check);
+        const double server0 = ProcessCpu(setup.server);
+        const auto t0 = Clock::now();
+        const pid_t pid = Spawn(args);
+        int status = 0;
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+        total.wall += wall;
+        total.cpu += Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+        total.serverCpu += ProcessCpu(setup.server) - server0;
+        state.SetIterationTime(wall);
+        std::error_code ec;
+        if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+            static_cast<int64_t>(fs::file_size(check, ec)) != setup.size)
+            state.SkipWithError("curl failed");
+    }
+    Report(state, total, setup.size);
+}
+
+void BM_CurlDownload(benchmark::State& state) {
+    const std::string out = setup.folder + "/got-curl.bin";
+    RunCurl(state, {"curl", "-s", "-S", "--ftp-pasv", "-o", out, "ftp://" + kAddress + ":1510/big.bin"}, out);
+}
+
+void BM_CurlUpload(benchmark::State& state) {
+    RunCurl(state,
+            {"curl", "-s", "-S", "--ftp-port", "-", "--disable-eprt", "-T", setup.share + "/up.bin",
+             "ftp://" + kAddress + ":1510/put-curl.bin"},
+            setup.root + "/put-curl.bin");
+}
+
+// 50 downloads started together; a 10 ms timer measures how long the event
+// loop goes without serving it.
+void BM_FiftyDownloadsAtOnce(benchmark::State& state) {
+    TMainForm& form = *program->form;
+    Measured total;
+    double longestGapMs = 0, meanGapMs = 0;
+    int64_t gaps = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kMany; ++i) {
+            const std::string name = "many" + std::to_string(i) + ".bin";
+            fs::remove(form.Path("Downloaded/" + name));
+            fs::remove(form.Path("Downloaded/Temp/" + name));
+            form.downloadPool->AddDownload(kAddress, name, std::to_string(setup.manySize), "owner");
+        }
+        QTimer tick;
+        tick.setInterval(10);
+        QElapsedTimer since;
+        since.start();
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const double gap = static_cast<double>(since.nsecsElapsed()) / 1e6;
+            since.restart();
+            longestGapMs = std::max(longestGapMs, gap);
+            if (std::getenv("SONDREL_TRANSFER_BENCH_TRACE") && gap > 50) {
+                int running = 0, done = 0;
+                for (const TListItem& item : form.downloadListView.Items()) {
+                    running += item.subItem(7) == "Connected";
+                    done += item.subItem(7) == "Done";
+                }
+                std::fprintf(stderr, "gap %.1f ms: %d connected, %d done\n", gap, running, done);
+            }
+            meanGapMs += gap;
+            ++gaps;
+        });
+        tick.start();
+        Measure(state, total, [&] {
+            RunUntil(
+                [&] {
+                    for (const TListItem& item : form.downloadListView.Items())
+                        if (item.subItem(7) != "Done") return false;
+                    return true;
+                },
+                600);
+        });
+        tick.stop();
+        int done = 0;
+        for (const TListItem& item : form.downloadListView.Items()) done += item.subItem(7) == "Done";
+        if (done != kMany) state.SkipWithError("not all downloads finished");
+        form.SpeedButton1Click();
+        form.requestQueue.clear();
+        RunUntil([] { return false; }, 0);
+    }
+    Report(state, total, setup.manySize * kMany);
+    state.counters["longest_tick_gap_ms"] = longestGapMs;
+    state.counters["mean_tick_gap_ms"] = gaps ? meanGapMs / static_cast<double>(gaps) : 0;
+}
+
+BENCHMARK(BM_EngineDownload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CurlDownload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EngineUpload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CurlUpload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FiftyDownloadsAtOnce)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::signal(SIGPIPE, SIG_IGN);
+    QCoreApplication app(argc, argv);
+    const char* mib = std::getenv("SONDREL_TRANSFER_BENCH_MIB");
+    setup.size = static_cast<int64_t>(mib ? std::atoll(mib) : 1024) * 1024 * 1024;
+    setup.manySize = setup.size / kMany;
+    char pattern[] = "/tmp/sondrel-transfer-bench-XXXXXX";
+    if (!mkdtemp(pattern)) return 1;
+    setup.folder = pattern;
+    setup.root = setup.folder + "/server";
+    setup.share = setup.folder + "/share";
+    for (const char* sub : {"/server", "/share", "/Temp", "/Downloaded/Temp"})
+        fs::create_directories(setup.folder + sub);
+    MakeFile(setup.root + "/big.bin", setup.size);
+    fs::create_hard_link(setup.root + "/big.bin", setup.share + "/up.bin");
+    MakeFile(setup.root + "/many.src", setup.manySize);
+    for (int i = 0; i < kMany; ++i)
+        fs::create_hard_link(setup.root + "/many.src", setup.root + "/many" + std::to_string(i) + ".bin");
+    if (!StartServer()) {
+        std::fprintf(stderr, "the FTP server did not start on %s:1510\n", kAddress.c_str());
+        return 1;
+    }
+    if (chdir(setup.folder.c_str()) != 0) return 1;  // the program folder is the current directory
+    {
+        Program p;
+        program = &p;
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        program = nullptr;
+    }
+    kill(setup.server, SIGTERM);
+    waitpid(setup.server, nullptr, 0);
+    fs::remove_all(setup.folder);
+    return 0;
+}
