@@ -23,10 +23,11 @@ constexpr int kTimeoutCode = 426;
 constexpr int kAbortCode = 426;
 constexpr int kBadCommandCode = 501;
 constexpr int kLoginCode = 530;
-// Bytes read from a data connection in one event before the loop gets a turn.
-constexpr int kReadsPerEvent = 16;
+// One read of at most this much per event, then the loop gets a turn: with
+// fifty downloads ready at once, each may hold the loop only this long.
+constexpr size_t kReadPerEvent = 256 * 1024;
 // Bytes queued for an upload in one turn when the network takes them all at once.
-constexpr int64_t kSendPerTurn = 8 * 1024 * 1024;
+constexpr int64_t kSendPerTurn = 1024 * 1024;
 
 std::string ErrorNumber(const std::string& text, int error) {
     return text + std::to_string(error);
@@ -503,14 +504,13 @@ void TFtpClient::DataAvailable() {
         return;
     }
     const int64_t before = moved_;
-    for (int i = 0; i < kReadsPerEvent; ++i) {
-        if (filled_ == buffer_.size() && !FlushWrite()) {
-            Fail(kLocalFileCode, ErrorNumber("Unable to write local file, error #", errno));
-            return;
-        }
-        const size_t room = std::min<size_t>(buffer_.size() - filled_, INT_MAX);
-        const int got = data_->Receive(buffer_.data() + filled_, static_cast<int>(room));
-        if (got <= 0) break;
+    if (filled_ == buffer_.size() && !FlushWrite()) {
+        Fail(kLocalFileCode, ErrorNumber("Unable to write local file, error #", errno));
+        return;
+    }
+    const size_t room = std::min(buffer_.size() - filled_, kReadPerEvent);
+    const int got = data_->Receive(buffer_.data() + filled_, static_cast<int>(room));
+    if (got > 0) {
         filled_ += static_cast<size_t>(got);
         moved_ += got;
     }
