@@ -27,7 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         TMainForm form(dialogs);
         form.programFolder = FuzzProgramFolder();
         form.person = std::make_unique<TPerson>(form.programFolder);
-        form.AddMp3File(name, folder);
+        {
+            const InProgramFolder here;
+            form.AddMp3File(name, folder);
+        }
         if (form.MyMp3Files.Count() > 1) std::abort();
         if (form.MyMp3Files.Count() == 1) {
             const TListItem& row = form.MyMp3Files.Item(0);

@@ -9,7 +9,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = FuzzPath("Downloaded/song.mp3");
     WriteFuzzFile(path, {reinterpret_cast<const char*>(data), size});
     ID3v2 tag;
-    tag.Read(path);
+    {
+        const InProgramFolder here;
+        tag.Read(path);
+    }
     ClearFuzzLogs();
     if (tag.fileSize != static_cast<std::int32_t>(size)) std::abort();
     // A frame's text is read from at most 50 bytes of the head.

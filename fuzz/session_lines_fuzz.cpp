@@ -1,7 +1,8 @@
 // The session connection: any bytes from the index server, in any pieces,
 // through the reader that MyClientDataAvailable runs, with the reply
 // dispatch, the blocks and the files they write behind it. The exchange the
-// bytes answer is taken from the input.
+// bytes answer is taken from the input; a message box lets more bytes in
+// while it is open, as its event loop would.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -10,23 +11,7 @@
 #include "app/main_form.h"
 #include "profile/person.h"
 #include "support/fuzz_support.h"
-
-namespace {
-
-// What MyClientDataAvailable does with one arrival: the socket hands over
-// as much as the reader has room for, so a big arrival is read in turns.
-void Arrive(LineReader& reader, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const size_t room = LineReader::kCapacity - reader.buffered();
-        if (room == 0 || reader.buffered() >= LineReader::kCapacity) std::abort();
-        const size_t n = std::min(room, bytes.size());
-        reader.feed(bytes.substr(0, n));
-        bytes.remove_prefix(n);
-        if (reader.buffered() >= LineReader::kCapacity) std::abort();
-    }
-}
-
-}  // namespace
+#include "support/line_arrivals.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static constexpr int kStates[] = {-1, 0, 1, 3, 4, 5, 6, 7, 8};
@@ -39,8 +24,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         form.person = std::make_unique<TPerson>(form.programFolder);
         form.person->name = "Jonas";
         form.requestState = state;
-        for (const std::string& piece : CutIntoPieces(input, 2 * LineReader::kCapacity))
-            Arrive(form.sessionLines, piece);
+        LineArrivals arrivals(form.sessionLines, CutIntoPieces(input, 2 * LineReader::kCapacity));
+        // A message box runs its own event loop: more bytes arrive while it
+        // is open.
+        dialogs.duringMessage = [&arrivals] {
+            arrivals.deliverOne();
+            arrivals.deliverOne();
+        };
+        while (!arrivals.empty()) {
+            arrivals.deliverOne();
+            if (form.sessionLines.buffered() >= LineReader::kCapacity) std::abort();
+        }
+        dialogs.duringMessage = nullptr;
         if (form.StatusBar1.Panel(1).size() > 1023) std::abort();
         // The connection ends: whatever was cut off is dropped.
         form.MyClientSessionClosed(&form.MyClient, 0);

@@ -32,14 +32,12 @@ struct FuzzProcess {
         folder = pattern;
         fs::create_directories(folder + "/Temp");
         fs::create_directories(folder + "/Downloaded/Temp");
-        fs::current_path(folder);
         // No display, ever: the targets use QtCore only.
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
     ~FuzzProcess() {
         std::error_code ec;
-        fs::current_path("/", ec);
         fs::remove_all(folder, ec);
     }
 };
@@ -53,6 +51,15 @@ FuzzProcess& Process() {
 
 const std::string& FuzzProgramFolder() {
     return Process().folder;
+}
+
+InProgramFolder::InProgramFolder() : previous_(fs::current_path().string()) {
+    fs::current_path(FuzzProgramFolder());
+}
+
+InProgramFolder::~InProgramFolder() {
+    std::error_code ec;
+    fs::current_path(previous_, ec);
 }
 
 std::string FuzzPath(const std::string& rest) {

@@ -1,12 +1,12 @@
 #pragma once
 // What every fuzz target shares: a program folder of its own (Temp/,
-// Downloaded/ and Downloaded/Temp/ as an installer would prepare them), made
-// the current directory; an application object so that timers and sockets
-// can be made; dialogs that answer every question with Cancel; and the
+// Downloaded/ and Downloaded/Temp/ as an installer would prepare them); an
+// application object so that timers and sockets can be made; dialogs that answer every question with Cancel; and the
 // cutting of one input into the pieces a socket would hand over.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +18,20 @@ class FuzzedDataProvider;
 // Sets up the folder and the application once per process; returns the
 // program folder.
 const std::string& FuzzProgramFolder();
+
+// The program folder as the current directory while it lives, for code that
+// writes beside it (the ID3v2 trace). Only around the call: libFuzzer's own
+// paths may be relative to the directory it was started in.
+class InProgramFolder {
+public:
+    InProgramFolder();
+    ~InProgramFolder();
+    InProgramFolder(const InProgramFolder&) = delete;
+    InProgramFolder& operator=(const InProgramFolder&) = delete;
+
+private:
+    std::string previous_;
+};
 
 // The program folder followed by "/" and `rest`.
 std::string FuzzPath(const std::string& rest);
@@ -37,7 +51,13 @@ void FlushFuzzEvents();
 class FuzzDialogs : public TDialogs {
 public:
     int messages = 0;
-    void showMessage(const std::string&, const std::string&, TMsgIcon) override { ++messages; }
+    // What the event loop of an open message box does meanwhile.
+    std::function<void()> duringMessage;
+
+    void showMessage(const std::string&, const std::string&, TMsgIcon) override {
+        ++messages;
+        if (duringMessage) duringMessage();
+    }
     void editProfile(TPersonForm& form) override;
     void configure(TConfigForm& form) override;
     void chooseServer(TServerListForm& form) override;
