@@ -127,8 +127,21 @@ public:
     void SendFileBlock(const std::string& path);
     void SetSearchControlsEnabled(bool flag);
 
+    // The one outstanding exchange on the session connection; every timer that
+    // wants to send waits for rsIdle.
+    enum RequestState : int {
+        rsIdle = -1,
+        rsBanner = 0,  // also the value at start and after a session: nothing is sent before a login
+        rsListPost = 1,
+        rsLogin = 3,
+        rsVersion = 4,
+        rsServerList = 5,
+        rsFileRequest = 6,
+        rsDownloadList = 7,
+        rsUploadList = 8,
+    };
     std::string serverAddress, serverName, serverCity;
-    int requestState = 0;
+    int requestState = rsBanner;
     BlockReceiver sessionBlock;
     // The bytes of MyClient not yet consumed as lines (in place of a fixed
     // line buffer and its length).

@@ -13,8 +13,6 @@ constexpr const char* kQueueFile = "Temp/mymp3.que";
 constexpr int kBatchRows = 50;
 constexpr int kNotSent = 0;
 constexpr int kSent = 7;
-constexpr int kIdle = -1;
-constexpr int kListPost = 1;
 
 }  // namespace
 
@@ -53,12 +51,12 @@ void TMainForm::PrepareMp3Queue() {
 }
 
 void TMainForm::SendMp3TimerTimer() {
-    if (requestState != kIdle) return;  // the batch waits for a free session
-    requestState = kListPost;
+    if (requestState != rsIdle) return;  // the batch waits for a free session
+    requestState = rsListPost;
     SendMp3Timer.stop();
     if (MyClient.State() != wsConnected) {
         LogDebug("Not connected to server. Canceling mp3 file sending");
-        requestState = kIdle;
+        requestState = rsIdle;
         return;
     }
     const std::string queue = Path(kQueueFile);
@@ -67,6 +65,6 @@ void TMainForm::SendMp3TimerTimer() {
         SendFileBlock(queue);
     } else {
         LogDebug("Mp3 que list not found. Canceling mp3 file sending");
-        requestState = kIdle;
+        requestState = rsIdle;
     }
 }

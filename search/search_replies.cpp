@@ -40,12 +40,12 @@ void TMainForm::HandleSearchReply(int code, const std::string& argument) {
     switch (code) {
         case 401:
             statusLabel.setText("Request to server timed out");
-            requestState = -1;
+            requestState = rsIdle;
             MyClient.Close();
             break;
         case 402:
             statusLabel.setText("Server is full. Try again later.");
-            requestState = -1;
+            requestState = rsIdle;
             MyClient.Close();
             break;
         case 210:

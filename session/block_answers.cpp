@@ -35,19 +35,19 @@ void WriteListFile(const std::string& path, const std::string& text) {
 void TMainForm::HandleSessionBlock(const std::string& block) {
     const std::string data = TextOf(block);
     switch (requestState) {
-        case 0: {  // banner: the text less its two closing characters
+        case rsBanner: {  // the text less its two closing characters
             std::string banner = data.size() >= 2 ? data.substr(0, data.size() - 2) : std::string();
             if (banner.size() > kMaxBanner) banner.resize(kMaxBanner);
             StatusBar1.setPanel(1, banner);
-            requestState = -1;
+            requestState = rsIdle;
             break;
         }
-        case 1:
+        case rsListPost:
             HandleListPostBlock(data);
             break;
-        case 3:
+        case rsLogin:
             if (StartsWith(data, "USER OK")) {
-                requestState = 4;
+                requestState = rsVersion;
                 SendLine("250 VERSION");
             } else {
                 AbandonServer("User login failed!",
@@ -55,29 +55,29 @@ void TMainForm::HandleSessionBlock(const std::string& block) {
                               "pasirinkite kita vartotojo varda.");
             }
             break;
-        case 5:
+        case rsServerList:
             HandleServerListBlock(data);
             break;
-        case 6:  // file request: the answer's content does not matter
-            requestState = -1;
+        case rsFileRequest:  // the answer's content does not matter
+            requestState = rsIdle;
             SendMp3Request.start();
             downloadLabel.setText("mp3 request is succesfully sent");
             break;
-        case 7:
+        case rsDownloadList:
             downloadLabel.setText("download list received");
             LogDebug("download list received");
             WriteListFile(Path("Temp/downll.dat"), data);
             LoadDownloadList();
             UploadListRefresh.start();
-            requestState = 0;
+            requestState = rsBanner;
             SendLine("230 HELLO");
             break;
-        case 8:
+        case rsUploadList:
             downloadLabel.setText("upload list received");
             LogDebug("upload list received");
             WriteListFile(Path("Temp/upll.dat"), data);
             LoadUploadList();
-            requestState = -1;
+            requestState = rsIdle;
             break;
         default:  // idle or version: nobody asked for it
             break;
@@ -94,7 +94,7 @@ void TMainForm::HandleListPostBlock(const std::string& data) {
         if (item.imageIndex == 7) ++sent;
     const int total = MyMp3Files.Count();
     FindLabel.setText("Mp3 sarasas ( " + std::to_string(sent) + " / " + std::to_string(total) + " ) nusiustas.");
-    requestState = -1;
+    requestState = rsIdle;
     if (sent == total)
         Mp3ListRefresh.stop();
     else
@@ -122,6 +122,6 @@ void TMainForm::HandleServerListBlock(const std::string& data) {
     SetSearchControlsEnabled(true);
     Mp3ListRefresh.start();
     OpenChatPage();
-    requestState = 7;
+    requestState = rsDownloadList;
     SendLine("230 DOWNLOADLIST");
 }

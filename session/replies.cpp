@@ -19,7 +19,7 @@ void TMainForm::AbandonServer(const std::string& status, const std::string& mess
     MyClient.Close();
     SearchClient.Close();
     statusLabel.setText(status);
-    requestState = -1;
+    requestState = rsIdle;
     dialogs.showMessage(message, "Sondrel", TMsgIcon::Warning);
 }
 
@@ -28,13 +28,13 @@ void TMainForm::HandleReply(int code, const std::string& argument) {
     switch (code) {
         case 401:
             statusLabel.setText("Request to server timed out");
-            requestState = -1;
+            requestState = rsIdle;
             MyClient.Close();
             SearchClient.Close();
             break;
         case 402:
             statusLabel.setText("Server is full. Try again later.");
-            requestState = -1;
+            requestState = rsIdle;
             MyClient.Close();
             break;
         case 404:
@@ -48,15 +48,15 @@ void TMainForm::HandleReply(int code, const std::string& argument) {
             StatusBar1.setPanel(2, serverCity);
             StatusBar1.setPanel(3, serverName);
             LogDebug("Connected to server. Sending user info");
-            requestState = 3;
+            requestState = rsLogin;
             SendLine("230 USERDATA " + person->name + ":" + person->email + ":" + person->password + ":" +
                      person->city + ":" + person->sex);
             break;
         case 203:
-            if (requestState != 4) break;
+            if (requestState != rsVersion) break;
             if (argument == kVersion) {
                 statusLabel.setText("Version check was successfull");
-                requestState = 5;
+                requestState = rsServerList;
                 SendLine("230 SERVERLIST");
             } else {
                 AbandonServer("Incompatible server and client versions!", kIncompatible);

@@ -13,8 +13,8 @@ bool TMainForm::SendLine(const std::string& text) {
 }
 
 void TMainForm::BannerRefreshTimer() {
-    if (requestState != -1) return;
-    requestState = 0;
+    if (requestState != rsIdle) return;
+    requestState = rsBanner;
     SendLine("230 HELLO");
 }
 

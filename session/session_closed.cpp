@@ -21,7 +21,7 @@ void TMainForm::MyClientSessionClosed(TWSocket*, int) {
     foundMp3List.Clear();
     CleanupQueryButtonClick();
 
-    requestState = 0;
+    requestState = rsBanner;
     SetSearchControlsEnabled(false);
     if (!serverAddress.empty()) ConnectTimer.start();
 }

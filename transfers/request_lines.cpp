@@ -18,9 +18,6 @@ namespace {
 constexpr int kRecordFields = 10;
 constexpr int kResultSizeColumn = 5;  // "Dydis"
 constexpr int kResultFileColumn = 7;  // "Bylos pavadinimas"
-constexpr int kIdle = -1;
-constexpr int kFileRequest = 6;
-constexpr int kUploadListRequest = 8;
 
 // A row caption as a slot number; -1 names no slot.
 int SlotNumber(const std::string& caption) {
@@ -70,10 +67,10 @@ void TMainForm::downloadButton1Click() {
 }
 
 void TMainForm::SendMp3RequestTimer() {
-    if (requestState != kIdle || requestQueue.empty()) return;
+    if (requestState != rsIdle || requestQueue.empty()) return;
     SendMp3Request.stop();
     downloadLabel.setText("Sending mp3 request...");
-    requestState = kFileRequest;
+    requestState = rsFileRequest;
     // Newest first.
     const std::string line = requestQueue.back();
     requestQueue.pop_back();
@@ -81,8 +78,8 @@ void TMainForm::SendMp3RequestTimer() {
 }
 
 void TMainForm::UploadListRefreshTimer() {
-    if (requestState != kIdle) return;
-    requestState = kUploadListRequest;
+    if (requestState != rsIdle) return;
+    requestState = rsUploadList;
     SendLine("230 UPLOADLIST");
 }
 
