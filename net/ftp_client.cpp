@@ -25,7 +25,7 @@ constexpr int kBadCommandCode = 501;
 constexpr int kLoginCode = 530;
 // One read of at most this much per event, then the loop gets a turn: with
 // fifty downloads ready at once, each may hold the loop only this long.
-constexpr size_t kReadPerEvent = 256 * 1024;
+constexpr size_t kReadPerEvent = 64 * 1024;
 // Bytes queued for an upload in one turn when the network takes them all at once.
 constexpr int64_t kSendPerTurn = 1024 * 1024;
 
