@@ -1,6 +1,8 @@
 // Files per second for reading both tags of a file, against the floor of a
 // loop that opens each file and reads the same bytes (the first 512, the last
 // 128) without looking at them.
+// Also what the scan does per found file (both tags, the trace and the
+// choice of the row) against the floor of its unavoidable work.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -14,6 +16,7 @@
 
 #include "library/id3v1.h"
 #include "library/id3v2.h"
+#include "library/mp3_row.h"
 #include "platform/files.h"
 
 namespace {
@@ -51,7 +54,8 @@ public:
         folder_ = pattern;
         previous_ = fs::current_path();
         for (int i = 0; i < kFiles; ++i) {
-            paths_.push_back(folder_ + "/Bench Artist " + std::to_string(i) + " - Bench Song.mp3");
+            names_.push_back("Bench Artist " + std::to_string(i) + " - Bench Song.mp3");
+            paths_.push_back(folder_ + "/" + names_.back());
             std::ofstream(paths_.back(), std::ios::binary) << TaggedFile(i);
         }
         fs::current_path(folder_);
@@ -61,6 +65,8 @@ public:
         fs::remove_all(folder_);
     }
     const std::vector<std::string>& paths() const { return paths_; }
+    const std::vector<std::string>& names() const { return names_; }
+    std::string folder() const { return folder_ + "/"; }
     // Keeps the trace file from growing over the whole run.
     void ResetTrace() const { fs::remove(folder_ + "/id3v2.txt"); }
 
@@ -68,6 +74,7 @@ private:
     std::string folder_;
     fs::path previous_;
     std::vector<std::string> paths_;
+    std::vector<std::string> names_;
 };
 
 const BenchFolder& Folder() {
@@ -193,6 +200,50 @@ void BM_ExclusiveOpenAndReadHead(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(paths.size()));
 }
 BENCHMARK(BM_ExclusiveOpenAndReadHead)->Unit(benchmark::kMillisecond);
+
+// What the scan does for each found file: both tags, the trace and the row.
+void BM_DescribeMp3File(benchmark::State& state) {
+    const auto& names = Folder().names();
+    const std::string folder = Folder().folder();
+    std::vector<std::string> lines;
+    for (auto _ : state) {
+        for (const std::string& name : names) {
+            lines.clear();
+            benchmark::DoNotOptimize(DescribeMp3File(name, folder, lines));
+        }
+        state.PauseTiming();
+        Folder().ResetTrace();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(names.size()));
+}
+BENCHMARK(BM_DescribeMp3File)->Unit(benchmark::kMillisecond);
+
+// The floor of the above: one exclusive open, the size, both blocks, and one
+// append of the trace.
+void BM_ExclusiveOpenReadBothAndTrace(benchmark::State& state) {
+    const auto& paths = Folder().paths();
+    unsigned char head[ID3v2::kHeadSize];
+    unsigned char tail[ID3v1::kReadSize];
+    for (auto _ : state) {
+        for (const std::string& path : paths) {
+            const int fd = OpenExclusive(path);
+            const std::int64_t size = FileSizeOf(fd);
+            benchmark::DoNotOptimize(::pread(fd, head, sizeof head, 0));
+            benchmark::DoNotOptimize(::pread(fd, tail, sizeof tail, size - ID3v1::kTagSize));
+            std::string lines = "opening file\n" + path + "\nopened file\n";
+            for (int i = 0; i < 4; ++i) lines += "looking for tags\n";
+            lines += "looking for tags";
+            ID3v2::Id3v2Log(lines);
+            CloseExclusive(fd);
+        }
+        state.PauseTiming();
+        Folder().ResetTrace();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(paths.size()));
+}
+BENCHMARK(BM_ExclusiveOpenReadBothAndTrace)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,9 +1,9 @@
 #include "library/id3v1.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 
 void CleanTagText(char* text, int width) {
@@ -33,23 +33,35 @@ bool IsTagMarker(const char* bytes) {
 }  // namespace
 
 void ID3v1::Read(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
+    // Shared reading, so a file some player holds still shows its tag. Only
+    // the descriptor is needed: the size and the one block come from fstat and
+    // pread, no stream buffer is ever filled.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         errorText = "Unable to open file " + path;
         return;
     }
-    // The size and the one block come straight from the stream's descriptor:
-    // no stream buffer to fill, and two system calls instead of four.
+    ReadTag(fd);
+    ::close(fd);
+}
+
+void ID3v1::Read(const std::string& path, int fd) {
+    if (fd < 0) {
+        Read(path);
+        return;
+    }
+    ReadTag(fd);
+}
+
+void ID3v1::ReadTag(int fd) {
     char tag[kReadSize];
     bool haveBlock = false;
     struct stat st {};
-    if (::fstat(::fileno(f), &st) == 0) {
+    if (::fstat(fd, &st) == 0) {
         fileSize = static_cast<std::int32_t>(st.st_size);
         haveBlock = st.st_size >= kTagSize &&
-                    ::pread(::fileno(f), tag, kReadSize, st.st_size - kTagSize) == static_cast<ssize_t>(kReadSize);
+                    ::pread(fd, tag, kReadSize, st.st_size - kTagSize) == static_cast<ssize_t>(kReadSize);
     }
-    std::fclose(f);
-
     if (!haveBlock) {
         errorText.assign("Unable to read data from file");
         return;

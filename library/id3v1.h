@@ -27,4 +27,10 @@ public:
     // Fills the fields from the file's tag; `valid` and `errorText` tell how
     // it went. One reader per file.
     void Read(const std::string& path);
+    // The same through `fd`, the file already open for reading, which stays
+    // open; with -1 the file is opened here as above.
+    void Read(const std::string& path, int fd);
+
+private:
+    void ReadTag(int fd);
 };

@@ -83,14 +83,30 @@ struct Window {
     }
 };
 
-// Where `frameId` first stands in the head, or -1.
-int FindFrame(const unsigned char* head, const char* frameId) {
-    const size_t idLength = std::strlen(frameId);
-    const std::uint32_t wanted = idLength == 4 ? PackId(frameId) : 0;
+// The packed window at every position of the head, made once per head so
+// that each of the frame searches is a plain scan of numbers.
+void PackWindows(const unsigned char* head, std::uint32_t* windows) {
     Window window;
-    for (int p = 0; p + 3 < ID3v2::kHeadSize; ++p) {
+    for (int p = 0; p < ID3v2::kWindowCount; ++p) {
         window.MoveTo(head, p);
-        if (idLength == 4 ? window.Packed() == wanted : window.Equals(frameId, idLength)) return p;
+        windows[p] = window.Packed();
+    }
+}
+
+// Where `frameId` first stands in the head, or -1.
+int FindFrame(const unsigned char* head, const std::uint32_t* windows, const char* frameId) {
+    const size_t idLength = std::strlen(frameId);
+    if (idLength == 4) {
+        const std::uint32_t wanted = PackId(frameId);
+        for (int p = 0; p < ID3v2::kWindowCount; ++p) {
+            if (windows[p] == wanted) return p;
+        }
+        return -1;
+    }
+    Window window;
+    for (int p = 0; p < ID3v2::kWindowCount; ++p) {
+        window.MoveTo(head, p);
+        if (window.Equals(frameId, idLength)) return p;
     }
     return -1;
 }
@@ -130,26 +146,38 @@ void ID3v2::Trace(const char* text, size_t length) {
 }
 
 int ID3v2::ReadFileHead(const std::string& path, unsigned char* head, int count) {
+    return ReadHead(path, -1, head, count);
+}
+
+int ID3v2::ReadHead(const std::string& path, int fd, unsigned char* head, int count) {
     Trace(kOpening, sizeof(kOpening) - 1);
     Trace(path.data(), path.size());
-    const int fd = OpenExclusive(path);
+    const bool ownOpen = fd < 0;
+    if (ownOpen) fd = OpenExclusive(path);
     if (fd < 0) return 0;
     Trace(kOpened, sizeof(kOpened) - 1);
     fileSize = static_cast<std::int32_t>(FileSizeOf(fd));
+    // pread: a descriptor handed in may have been read elsewhere already.
     int got = 0;
     while (got < count) {
-        const ssize_t n = ::read(fd, head + got, static_cast<size_t>(count - got));
+        const ssize_t n = ::pread(fd, head + got, static_cast<size_t>(count - got), got);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         got += static_cast<int>(n);
     }
-    CloseExclusive(fd);
+    if (ownOpen) CloseExclusive(fd);
     return got;
 }
 
 std::string ID3v2::FindFrameText(const unsigned char* head, const char* frameId) {
+    std::uint32_t windows[kWindowCount];
+    PackWindows(head, windows);
+    return FrameText(head, windows, frameId);
+}
+
+std::string ID3v2::FrameText(const unsigned char* head, const std::uint32_t* windows, const char* frameId) {
     Trace(kLooking, sizeof(kLooking) - 1);
-    const int p = FindFrame(head, frameId);
+    const int p = FindFrame(head, windows, frameId);
     if (p < 0) return std::string();
 
     const bool yearFrame = IsYearFrame(frameId);
@@ -178,11 +206,15 @@ std::string ID3v2::FindFrameText(const unsigned char* head, const char* frameId)
 }
 
 void ID3v2::Read(const std::string& path) {
+    Read(path, -1);
+}
+
+void ID3v2::Read(const std::string& path, int fd) {
     batching_ = true;
     trace_.reserve(path.size() + 128);
 
     unsigned char head[kHeadSize];
-    const int got = ReadFileHead(path, head, kHeadSize);
+    const int got = ReadHead(path, fd, head, kHeadSize);
     if (got < kHeadSize) {
         errorText.assign("Unable to read data from file");
     } else {
@@ -190,11 +222,13 @@ void ID3v2::Read(const std::string& path) {
         if (!valid) {
             errorText = "No valid TAG found. Read " + marker;
         } else {
-            title = FindFrameText(head, "TIT2");
-            artist = FindFrameText(head, "TPE1");
-            album = FindFrameText(head, "TALB");
-            year = FindFrameText(head, "TYER");
-            comment = FindFrameText(head, "COMM");
+            std::uint32_t windows[kWindowCount];
+            PackWindows(head, windows);
+            title = FrameText(head, windows, "TIT2");
+            artist = FrameText(head, windows, "TPE1");
+            album = FrameText(head, windows, "TALB");
+            year = FrameText(head, windows, "TYER");
+            comment = FrameText(head, windows, "COMM");
         }
     }
 

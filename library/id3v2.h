@@ -9,6 +9,8 @@
 class ID3v2 {
 public:
     static constexpr int kHeadSize = 512;
+    // Positions of the head where a four-character window fits.
+    static constexpr int kWindowCount = kHeadSize - 3;
 
     std::string marker;  // stays empty
     std::string title;
@@ -23,6 +25,10 @@ public:
     // Fills the fields from the file's head; `valid` and `errorText` tell how
     // it went. One reader per file.
     void Read(const std::string& path);
+    // The same through `fd`, the file already opened exclusively by the
+    // caller, which keeps it open; with -1 the file is opened here as above.
+    // The trace is the same either way.
+    void Read(const std::string& path, int fd);
     // Fills `head` with up to `count` bytes of the file, opened exclusively;
     // returns how many (0 when it cannot be opened). Sets `fileSize`.
     int ReadFileHead(const std::string& path, unsigned char* head, int count);
@@ -34,6 +40,11 @@ public:
     static void Id3v2Log(const std::string& text);
 
 private:
+    // ReadFileHead through `fd` when it is open, else through an exclusive
+    // open of its own.
+    int ReadHead(const std::string& path, int fd, unsigned char* head, int count);
+    // FindFrameText over the head's packed windows, made once for all frames.
+    std::string FrameText(const unsigned char* head, const std::uint32_t* windows, const char* frameId);
     // While Read runs, trace lines gather here and go to "id3v2.txt" in one
     // append, so a read opens the trace file once instead of once per line.
     void Trace(const char* text, size_t length);

@@ -7,6 +7,20 @@
 
 namespace {
 
+// A file opened exclusively for the life of the object; fd() is -1 when the
+// open failed.
+class ExclusiveFile {
+public:
+    explicit ExclusiveFile(const std::string& path) : fd_(OpenExclusive(path)) {}
+    ~ExclusiveFile() { CloseExclusive(fd_); }
+    ExclusiveFile(const ExclusiveFile&) = delete;
+    ExclusiveFile& operator=(const ExclusiveFile&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
 // Caption last: the list places a row when its artist is set.
 template <class Reader>
 TListItem RowFromTag(const Reader& tag, const std::string& name, const std::string& folder) {
@@ -15,6 +29,15 @@ TListItem RowFromTag(const Reader& tag, const std::string& name, const std::stri
                      tag.comment, name,      folder};
     item.caption = tag.artist;
     return item;
+}
+
+// The size of a file that must be open exclusively: through the descriptor
+// already held, else through an open of its own; none when it cannot be opened.
+std::optional<std::int64_t> ExclusiveSize(const ExclusiveFile& held, const std::string& path) {
+    if (held.fd() >= 0) return FileSizeOf(held.fd());
+    const ExclusiveFile file(path);
+    if (file.fd() < 0) return std::nullopt;
+    return FileSizeOf(file.fd());
 }
 
 template <class Reader>
@@ -29,10 +52,14 @@ std::optional<TListItem> DescribeMp3File(const std::string& name, const std::str
     debugLines.push_back("Checking: " + folder + name);
     const StrArgs tokens(name, "-");
     const std::string path = folder + name;
+    // One exclusive open serves both tags and the size. When another program
+    // holds the file, each reader opens it as it would alone: ID3v1 shares
+    // it, ID3v2 and the size need it exclusively and fail.
+    const ExclusiveFile file(path);
     ID3v1 v1;
-    v1.Read(path);
+    v1.Read(path, file.fd());
     ID3v2 v2;
-    v2.Read(path);
+    v2.Read(path, file.fd());
 
     if (Describes(v2)) {
         debugLines.push_back("Addding Id3v2: " + name);
@@ -49,13 +76,12 @@ std::optional<TListItem> DescribeMp3File(const std::string& name, const std::str
     }
 
     debugLines.push_back("Adding simple mp3 " + name);
-    const int fd = OpenExclusive(path);
-    if (fd < 0) {
+    const std::optional<std::int64_t> fileSize = ExclusiveSize(file, path);
+    if (!fileSize) {
         if (whyNot) *whyNot = "the file cannot be opened for exclusive reading";
         return std::nullopt;
     }
-    const std::int64_t size = FileSizeOf(fd);
-    CloseExclusive(fd);
+    const std::int64_t size = *fileSize;
 
     const std::string token1 = tokens.str(1);
     std::string song = token1.size() >= 5 ? token1 : name;

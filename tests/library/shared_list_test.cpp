@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "library/mp3_row.h"
 #include "library_test_helpers.h"
@@ -84,6 +85,31 @@ TEST(SharedList, AFileHeldByAnotherReaderAddsNoRowFromItsName) {
     CloseExclusive(holder);
     EXPECT_EQ(f.form.MyMp3Files.Count(), 0);
     EXPECT_EQ(f.debug.back(), "Adding simple mp3 Held - Song.mp3");
+}
+
+TEST(SharedList, AFileHeldByAnotherReaderStillGivesItsId3v1Row) {
+    LibraryForm f;
+    const std::string folder = f.sandbox.folder() + "/";
+    const std::string bytes = Id3v2File("V2 Artist", "V2 Title", Id3v1File("V1 Artist", "V1 Title"));
+    f.sandbox.write("Held - Song.mp3", bytes);
+    ::unlink(f.sandbox.path("id3v2.txt").c_str());
+    const int holder = OpenExclusive(folder + "Held - Song.mp3");
+    ASSERT_GE(holder, 0);
+    f.form.AddMp3File("Held - Song.mp3", folder);
+    CloseExclusive(holder);
+    // ID3v1 reads shared; ID3v2 cannot open the file and leaves no "opened file".
+    ASSERT_EQ(f.form.MyMp3Files.Count(), 1);
+    EXPECT_EQ(RowText(f.form.MyMp3Files.Item(0)),
+              "V1 Artist|V1 Title|||128|" + std::to_string(bytes.size()) + "||Held - Song.mp3|" + folder);
+    EXPECT_EQ(f.debug.back(), "Addding Id3v1: Held - Song.mp3");
+    EXPECT_EQ(f.sandbox.read("id3v2.txt"), "opening file\n" + folder + "Held - Song.mp3\n");
+
+    // Once it is let go the ID3v2 tag is read, and reading holds no lock afterwards.
+    f.form.AddMp3File("Held - Song.mp3", folder);
+    EXPECT_EQ(f.debug.back(), "Addding Id3v2: Held - Song.mp3");
+    const int after = OpenExclusive(folder + "Held - Song.mp3");
+    EXPECT_GE(after, 0);
+    CloseExclusive(after);
 }
 
 TEST(SharedList, DescribingAFileGivesTheReasonWhenNoRowResults) {

@@ -8,6 +8,7 @@
 
 #include "library/id3v1.h"
 #include "library/id3v2.h"
+#include "platform/files.h"
 #include "support/sandbox.h"
 
 namespace {
@@ -117,6 +118,23 @@ TEST_P(TaggerFiles, ReadAsTheReadersPromise) {
         ID3v2 v2;
         v2.Read(path);
         ExpectTags(v2, GetParam().v2, path);
+    }
+    // The shared-file list reads both tags through one exclusive open: the
+    // same fields and the same trace.
+    const std::string trace = box.read("id3v2.txt");
+    std::filesystem::remove(box.path("id3v2.txt"));
+    {
+        SCOPED_TRACE("both through one descriptor");
+        const int fd = OpenExclusive(path);
+        ASSERT_GE(fd, 0);
+        ID3v1 v1;
+        v1.Read(path, fd);
+        ID3v2 v2;
+        v2.Read(path, fd);
+        CloseExclusive(fd);
+        ExpectTags(v1, GetParam().v1, path);
+        ExpectTags(v2, GetParam().v2, path);
+        EXPECT_EQ(box.read("id3v2.txt"), trace);
     }
 }
 
