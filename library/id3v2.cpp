@@ -83,23 +83,26 @@ struct Window {
     }
 };
 
-// The packed window at every position of the head, made once per head so
-// that each of the frame searches is a plain scan of numbers.
-void PackWindows(const unsigned char* head, std::uint32_t* windows) {
-    Window window;
-    for (int p = 0; p < ID3v2::kWindowCount; ++p) {
-        window.MoveTo(head, p);
-        windows[p] = window.Packed();
-    }
+// The head with its letters folded to lower case, made once so that each of
+// the frame searches compares bytes as they stand.
+void FoldHead(const unsigned char* head, unsigned char* folded) {
+    for (int i = 0; i < ID3v2::kHeadSize; ++i) folded[i] = Lower(head[i]);
 }
 
 // Where `frameId` first stands in the head, or -1.
-int FindFrame(const unsigned char* head, const std::uint32_t* windows, const char* frameId) {
+int FindFrame(const unsigned char* head, const unsigned char* folded, const char* frameId) {
     const size_t idLength = std::strlen(frameId);
     if (idLength == 4) {
+        // The window's first character is the last non-zero byte so far.
         const std::uint32_t wanted = PackId(frameId);
+        const unsigned char wantedFirst = static_cast<unsigned char>(wanted & 0xff);
+        const std::uint32_t wantedRest = wanted >> 8;
+        unsigned char first = 0;
         for (int p = 0; p < ID3v2::kWindowCount; ++p) {
-            if (windows[p] == wanted) return p;
+            if (folded[p] != 0) first = folded[p];
+            const std::uint32_t rest =
+                std::uint32_t(folded[p + 1]) | std::uint32_t(folded[p + 2]) << 8 | std::uint32_t(folded[p + 3]) << 16;
+            if (rest == wantedRest && first == wantedFirst) return p;
         }
         return -1;
     }
@@ -170,14 +173,14 @@ int ID3v2::ReadHead(const std::string& path, int fd, unsigned char* head, int co
 }
 
 std::string ID3v2::FindFrameText(const unsigned char* head, const char* frameId) {
-    std::uint32_t windows[kWindowCount];
-    PackWindows(head, windows);
-    return FrameText(head, windows, frameId);
+    unsigned char folded[kHeadSize];
+    FoldHead(head, folded);
+    return FrameText(head, folded, frameId);
 }
 
-std::string ID3v2::FrameText(const unsigned char* head, const std::uint32_t* windows, const char* frameId) {
+std::string ID3v2::FrameText(const unsigned char* head, const unsigned char* folded, const char* frameId) {
     Trace(kLooking, sizeof(kLooking) - 1);
-    const int p = FindFrame(head, windows, frameId);
+    const int p = FindFrame(head, folded, frameId);
     if (p < 0) return std::string();
 
     const bool yearFrame = IsYearFrame(frameId);
@@ -222,13 +225,13 @@ void ID3v2::Read(const std::string& path, int fd) {
         if (!valid) {
             errorText = "No valid TAG found. Read " + marker;
         } else {
-            std::uint32_t windows[kWindowCount];
-            PackWindows(head, windows);
-            title = FrameText(head, windows, "TIT2");
-            artist = FrameText(head, windows, "TPE1");
-            album = FrameText(head, windows, "TALB");
-            year = FrameText(head, windows, "TYER");
-            comment = FrameText(head, windows, "COMM");
+            unsigned char folded[kHeadSize];
+            FoldHead(head, folded);
+            title = FrameText(head, folded, "TIT2");
+            artist = FrameText(head, folded, "TPE1");
+            album = FrameText(head, folded, "TALB");
+            year = FrameText(head, folded, "TYER");
+            comment = FrameText(head, folded, "COMM");
         }
     }
 

@@ -43,8 +43,9 @@ private:
     // ReadFileHead through `fd` when it is open, else through an exclusive
     // open of its own.
     int ReadHead(const std::string& path, int fd, unsigned char* head, int count);
-    // FindFrameText over the head's packed windows, made once for all frames.
-    std::string FrameText(const unsigned char* head, const std::uint32_t* windows, const char* frameId);
+    // FindFrameText given also the head with its letters folded to lower
+    // case, made once for all frames.
+    std::string FrameText(const unsigned char* head, const unsigned char* folded, const char* frameId);
     // While Read runs, trace lines gather here and go to "id3v2.txt" in one
     // append, so a read opens the trace file once instead of once per line.
     void Trace(const char* text, size_t length);
