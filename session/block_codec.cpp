@@ -1,5 +1,6 @@
 #include "session/block_codec.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -13,6 +14,7 @@ constexpr size_t kItemMax = 16;        // longest copy item
 constexpr size_t kWideSpan = 16 * 16;  // input that one full pass of 16 items may consume
 constexpr unsigned kHashEntries = 4096;
 constexpr unsigned kMaxOffset = 4095;
+constexpr size_t kHashWindow = 2048;  // positions hashed ahead; with the table it stays in L1
 
 // Unaligned little-endian loads and stores; fixed-size memcpy becomes a single move.
 inline uint32_t Load32(const uint8_t* p) {
@@ -45,6 +47,16 @@ inline unsigned Hash(uint32_t w) {
     return (40543u * x >> 4) & (kHashEntries - 1);
 }
 
+// Hashes of the n positions from s on (each with 3 readable bytes), with
+// 16-bit arithmetic: bits 4 to 15 of the product only need the low 16 bits
+// of its factors.
+void HashRun(const uint8_t* __restrict s, size_t n, uint16_t* __restrict hashes) {
+    for (size_t i = 0; i < n; ++i) {
+        const uint16_t x = static_cast<uint16_t>((s[i] << 8) ^ (s[i + 1] << 4) ^ s[i + 2]);
+        hashes[i] = static_cast<uint16_t>(static_cast<uint16_t>(x * uint16_t{40543}) >> 4);
+    }
+}
+
 // Length of the match at s against p, given that their first three bytes are
 // equal; both have 16 readable bytes.
 inline size_t MatchLength(const uint8_t* s, const uint8_t* p) {
@@ -70,76 +82,94 @@ size_t Pack(const uint8_t* source, size_t length, uint8_t* destination) {
     uint8_t* const limit = destination + length;
     size_t pos = 0;
 
-    // One hashed item at pos (which has 16 readable bytes). Returns 1 for a
-    // copy item, 0 for a literal. Two forms that give the same items: the
-    // first jumps on the candidate's distance, which is cheapest where
-    // matches are common; the second folds that test into the byte test by
-    // arithmetic, which keeps data without matches free of mispredictions.
-    auto emit = [&](Pos offset, size_t from) -> uint32_t {
-        const size_t len = MatchLength(source + pos, source + from);
-        out[0] = static_cast<uint8_t>(((offset & 0xF00) >> 4) + (len - 1));
-        out[1] = static_cast<uint8_t>(offset & 0xFF);
-        out += 2;
-        pos += len;
-        return 1;
-    };
-    auto lookUp = [&](uint32_t w) {
-        Pos& entry = table[Hash(w)];
-        const Pos candidate = entry;
-        entry = static_cast<Pos>(pos);
-        return candidate;
-    };
+    // One item at pos (which has 16 readable bytes) for the last passes,
+    // hashing as it goes. Returns 1 for a copy item, 0 for a literal.
     auto item = [&]() -> uint32_t {
         const uint64_t here = Load64(source + pos);
-        const Pos candidate = lookUp(static_cast<uint32_t>(here));
+        Pos& entry = table[Hash(static_cast<uint32_t>(here))];
+        const Pos candidate = entry;
+        entry = static_cast<Pos>(pos);
         const Pos offset = static_cast<Pos>(static_cast<Pos>(pos) - candidate);
-        if (static_cast<Pos>(offset - 1) < kMaxOffset) {
-            // One load gives both the three-byte test and most match lengths.
-            const uint64_t diff = here ^ Load64(source + candidate);
-            if ((diff & 0xFFFFFF) == 0) {
-                const size_t len = __builtin_expect(diff != 0, 1)
-                                       ? static_cast<size_t>(__builtin_ctzll(diff)) >> 3
-                                       : 8 + (static_cast<size_t>(std::countr_zero(Load64(source + pos + 8) ^
-                                                                                   Load64(source + candidate + 8))) >>
-                                              3);
-                out[0] = static_cast<uint8_t>(((offset & 0xF00) >> 4) + (len - 1));
-                out[1] = static_cast<uint8_t>(offset & 0xFF);
-                out += 2;
-                pos += len;
-                return 1;
-            }
+        if (static_cast<Pos>(offset - 1) < kMaxOffset && ((Load32(source + candidate) ^ here) & 0xFFFFFF) == 0) {
+            const size_t len = MatchLength(source + pos, source + candidate);
+            out[0] = static_cast<uint8_t>(((offset & 0xF00) >> 4) + (len - 1));
+            out[1] = static_cast<uint8_t>(offset & 0xFF);
+            out += 2;
+            pos += len;
+            return 1;
         }
         *out++ = static_cast<uint8_t>(here);
         ++pos;
         return 0;
     };
-    auto flatItem = [&]() -> uint32_t {
-        const uint32_t w = Load32(source + pos);
-        const Pos candidate = lookUp(w);
-        const Pos offset = static_cast<Pos>(static_cast<Pos>(pos) - candidate);
-        // An unreachable candidate becomes the current position, whose bytes
-        // are read harmlessly and ignored.
-        const Pos reachable = static_cast<Pos>(0) - static_cast<Pos>(static_cast<Pos>(offset - 1) < kMaxOffset);
-        const size_t from = pos - static_cast<size_t>(offset & reachable);
-        if ((((Load32(source + from) ^ w) & 0xFFFFFF) | (~reachable & 1)) == 0) return emit(offset, from);
-        *out++ = source[pos++];
-        return 0;
-    };
 
     // Passes of 16 items while the input has room for all of them; the limit
-    // is only looked at between passes. A pass of nothing but literals
-    // suggests the next one will be alike.
+    // is only looked at between passes. Hashes for a window of positions are
+    // worked out ahead, in a loop the compiler vectorises, so that an item
+    // after a copy only waits on three loads: its hash, its table entry and
+    // its candidate's bytes.
     if (length >= kWideSpan) {
+        uint16_t hashes[kHashWindow];
+        size_t windowEnd = 0, at = 0;  // at: pos less the window's first position
+        // Two forms that give the same items: the first jumps on the
+        // candidate's distance, which is cheapest where matches are common;
+        // the second folds that test into the byte test by arithmetic, which
+        // keeps data without matches free of mispredictions.
+        auto wideItem = [&](bool flat) -> uint32_t {
+            const uint64_t here = Load64(source + pos);
+            Pos& entry = table[hashes[at]];
+            const Pos candidate = entry;
+            entry = static_cast<Pos>(pos);
+            const Pos offset = static_cast<Pos>(static_cast<Pos>(pos) - candidate);
+            auto copy = [&](uint32_t len) -> uint32_t {
+                out[0] = static_cast<uint8_t>(((offset & 0xF00) >> 4) + (len - 1));
+                out[1] = static_cast<uint8_t>(offset & 0xFF);
+                out += 2;
+                pos += len;
+                at += len;
+                return 1;
+            };
+            if (flat) {
+                // An unreachable candidate becomes the current position,
+                // whose bytes are read harmlessly and ignored.
+                const Pos reachable = static_cast<Pos>(0) - static_cast<Pos>(static_cast<Pos>(offset - 1) < kMaxOffset);
+                const size_t from = pos - static_cast<size_t>(offset & reachable);
+                if ((((Load32(source + from) ^ here) & 0xFFFFFF) | (~reachable & 1)) == 0)
+                    return copy(static_cast<uint32_t>(MatchLength(source + pos, source + from)));
+            } else if (static_cast<Pos>(offset - 1) < kMaxOffset) {
+                // One load gives both the three-byte test and most match
+                // lengths; 32-bit arithmetic keeps extensions off the path
+                // to the next item.
+                const uint64_t diff = here ^ Load64(source + candidate);
+                if ((diff & 0xFFFFFF) == 0) {
+                    const uint64_t diffHigh = Load64(source + pos + 8) ^ Load64(source + candidate + 8);
+                    const uint32_t low = static_cast<uint32_t>(std::countr_zero(diff)) >> 3;
+                    return copy(low + (low == 8 ? static_cast<uint32_t>(std::countr_zero(diffHigh)) >> 3 : 0));
+                }
+            }
+            *out++ = static_cast<uint8_t>(here);
+            ++pos;
+            ++at;
+            return 0;
+        };
+        // A pass of nothing but literals suggests the next one will be alike.
         bool allLiterals = false;
         while (pos <= length - kWideSpan) {
             if (out > limit) return Store(source, length, destination);
+            if (pos + kWideSpan > windowEnd) {
+                // The items of a pass start at most 240 bytes on, each with
+                // 16 readable bytes.
+                windowEnd = std::min(pos + kHashWindow, length - kItemMax + 1);
+                HashRun(source + pos, windowEnd - pos, hashes);
+                at = 0;
+            }
             uint32_t control = 0;
             if (allLiterals) {
 #pragma GCC unroll 16
-                for (unsigned i = 0; i < 16; ++i) control |= flatItem() << i;
+                for (unsigned i = 0; i < 16; ++i) control |= wideItem(true) << i;
             } else {
 #pragma GCC unroll 16
-                for (unsigned i = 0; i < 16; ++i) control |= item() << i;
+                for (unsigned i = 0; i < 16; ++i) control |= wideItem(false) << i;
             }
             allLiterals = control == 0;
             controlPlace[0] = static_cast<uint8_t>(control);

@@ -258,6 +258,43 @@ TEST(BlockCodec, GivesTheSameBytesAsThePlainPacker) {
     EXPECT_EQ(PackBlock(big), PlainPack(big));
 }
 
+TEST(BlockCodec, GivesTheSameBytesAsThePlainPackerOnLargeMixtures) {
+    // Long inputs whose character changes every few kilobytes, so that runs
+    // of matches and of noise meet at every alignment, and sizes that end
+    // just around the point where passes of 16 stop.
+    std::mt19937 rng(21);
+    for (int round = 0; round < 24; ++round) {
+        const size_t n = 4000 + rng() % 120000;
+        std::string content;
+        while (content.size() < n) {
+            const size_t part = 1 + rng() % 5000;
+            switch (rng() % 4) {
+                case 0:
+                    content += Wordy(part, rng());
+                    break;
+                case 1:
+                    content += std::string(part, static_cast<char>(rng()));
+                    break;
+                case 2:
+                    content += Random(part, rng());
+                    break;
+                default:
+                    // Noise, then bytes seen 4093 to 4097 back: at the edge
+                    // of reach, and where a pass of literals came before.
+                    content += Random(1 + rng() % 300, rng());
+                    if (content.size() > 4100) content += content.substr(content.size() - 4093 - rng() % 5, part);
+                    break;
+            }
+        }
+        content.resize(n);
+        ASSERT_EQ(PackBlock(content), PlainPack(content)) << round;
+    }
+    for (size_t n : {255u, 256u, 257u, 271u, 272u, 2303u, 2304u, 2305u, 4351u, 4352u, 4353u}) {
+        const std::string content = Wordy(n, static_cast<uint32_t>(n));
+        ASSERT_EQ(PackBlock(content), PlainPack(content)) << n;
+    }
+}
+
 TEST(BlockCodec, RoundTripsEverySizeUpTo2000) {
     for (size_t n = 0; n <= 2000; ++n) {
         for (const std::string& content : {Random(n, static_cast<uint32_t>(n)), Wordy(n, static_cast<uint32_t>(n)),
