@@ -149,6 +149,8 @@ TEST_F(SessionTest, KeepAliveOnlyWhenIdle) {
 
 TEST_F(SessionTest, ClientBlockCarriesTheFileAndAnAcceptedPostCountsTheSentRows) {
     ASSERT_TRUE(ConnectAndLogIn(*form, *server));
+    // The login started the library's own batches 2 s later; this test sends by hand.
+    form->Mp3ListRefresh.stop();
     for (int image : {7, 0, 7}) form->MyMp3Files.Add({"Artist", {"Song"}, image});
     sandbox.write("Temp/mymp3.que", "abc");
     form->requestState = 1;
