@@ -40,8 +40,32 @@ def block(content):
 
 # The targets take their numbers (piece lengths, capacities, a state) from
 # the end of the input with FuzzedDataProvider and the bytes from its start:
-# a seed's text is followed by the numbers, the last one taken first.
-WHOLE = b"\xff\xff"  # a piece length or capacity at its largest: the text in one piece
+# a seed's text is followed by its numbers, the last one taken first.
+def number(value, low, high):
+    """The bytes that ConsumeIntegralInRange(low, high) reads as value."""
+    span, size = high - low, 0
+    while span >> (8 * size):
+        size += 1
+    return (value - low).to_bytes(size, "little")
+
+
+def whole(maximum):
+    """A piece length as large as it goes: the text arrives in one piece."""
+    return number(maximum, 1, maximum)
+
+
+SESSION_PIECE = whole(2 * 2047)
+FTP_PIECE = whole(4096)
+HTTP_PIECE = whole(8192)
+
+
+def room(text):
+    """A capacity of the text's own length, from a range that ends at the input's length."""
+    for size in (1, 2, 3):
+        encoded = number(len(text), 0, len(text) + size)
+        if len(encoded) == size:
+            return text + encoded
+    raise ValueError("seed too long")
 
 
 def state(index):
@@ -71,8 +95,8 @@ def main():
     shutil.rmtree(CORPUS, ignore_errors=True)
 
     for i, content in enumerate([b"Sveiki atvykeOK\r\n", b"x:ftp1:ftp2:ftp3abc", RESULTS, bytes(range(256)) * 3]):
-        write("decode_text", "text%d" % i, text(content) + WHOLE)
-        write("unpack_block", "packed%d" % i, packed(content) + WHOLE)
+        write("decode_text", "text%d" % i, room(text(content)))
+        write("unpack_block", "packed%d" % i, packed(content) + number(65536, 0, 65536))
         whole = block(content).split(b"\r\n", 1)
         write("block_receiver", "block%d" % i, whole[0][4:] + b"\n" + whole[1])
 
@@ -80,22 +104,22 @@ def main():
     write("str_args", "colons", b"\x01:" + DOWNLOADS)
     write("str_args", "spaces", b"\x03 \r\n210 12:20:30\r\n")
 
-    write("ftp_reply", "login", b"220 Sveiki\r\n331 Password required\r\n230 Logged in\r\n" + WHOLE)
-    write("ftp_reply", "multiline", b"230-Welcome\r\n 230 not yet\r\n230 done\r\n" + WHOLE)
-    write("ftp_reply", "pasv", b"227 Entering Passive Mode (127,0,0,1,4,1)\r\n150 ok\r\n226 done\r\n" + WHOLE)
-    # Cut in three: 5 bytes, 9 bytes, the rest.
-    write("ftp_reply", "rest", b"350 Restarting at 100\r\n213 4096\r\n" + WHOLE + b"\x00\x08\x00\x04")
+    write("ftp_reply", "login", b"220 Sveiki\r\n331 Password required\r\n230 Logged in\r\n" + FTP_PIECE)
+    write("ftp_reply", "multiline", b"230-Welcome\r\n 230 not yet\r\n230 done\r\n" + FTP_PIECE)
+    write("ftp_reply", "pasv", b"227 Entering Passive Mode (127,0,0,1,4,1)\r\n150 ok\r\n226 done\r\n" + FTP_PIECE)
+    # Cut in three: 5 bytes, 9 bytes, the rest (the first length is read last).
+    write("ftp_reply", "rest", b"350 Restarting at 100\r\n213 4096\r\n" + FTP_PIECE + number(9, 1, 4096) + number(5, 1, 4096))
 
-    write("http_response", "ok", b"HTTP/1.0 200 OK\r\nContent-Length: 12\r\n\r\nSondrel\nVil" + WHOLE)
-    write("http_response", "redirect", b"HTTP/1.1 302 Found\r\nLocation: /pelkor/other.txt\r\n\r\n" + WHOLE)
-    write("http_response", "absolute", b"HTTP/1.1 301 Moved\nLocation: http://127.0.0.2:8080/a b?x#y\n\n" + WHOLE)
-    write("http_response", "relative", b"HTTP/1.1 307 Again\r\nlocation:  other.txt?a=1 \r\n\r\n" + WHOLE)
+    write("http_response", "ok", b"HTTP/1.0 200 OK\r\nContent-Length: 12\r\n\r\nSondrel\nVil" + HTTP_PIECE)
+    write("http_response", "redirect", b"HTTP/1.1 302 Found\r\nLocation: /pelkor/other.txt\r\n\r\n" + HTTP_PIECE)
+    write("http_response", "absolute", b"HTTP/1.1 301 Moved\nLocation: http://127.0.0.2:8080/a b?x#y\n\n" + HTTP_PIECE)
+    write("http_response", "relative", b"HTTP/1.1 307 Again\r\nlocation:  other.txt?a=1 \r\n\r\n" + HTTP_PIECE)
 
     write("person", "profile", b"Jonas\njonas@example.lt\nslaptas\nVilnius\n1\n")
     write("person", "crlf", b"Ona\r\n\r\nx\r\nKaunas\r\n0\r\nextra\r\n")
     write("options", "folder", b"DOWNLOADDIR;/srv/music/Downloaded\n")
     write("options", "two", b"\nOTHER;x\nDOWNLOADDIR;;/a;b\r\n")
-    write("server_list", "index", SERVERS + WHOLE)
+    write("server_list", "index", SERVERS + HTTP_PIECE)
     write("archive", "archive", ARCHIVE)
     write("search_results", "results", RESULTS + b"\x02")  # sorted by the artist
     write("download_list", "downll", DOWNLOADS)
@@ -103,15 +127,15 @@ def main():
     write("upload_list", "upll", b"mine.mp3\\x" + b"my 'quoted'.mp3\\x" + UPLOADS + b"\x02")
 
     # A whole login as the scripted server plays it, for each exchange.
-    write("session_lines", "banner", block(b"Sveiki atvyke\r\n") + WHOLE + state(1))
-    write("session_lines", "login", b"201 Welcome\r\n" + block(b"USER OK\r\n") + WHOLE + state(3))
-    write("session_lines", "version", b"203 011\r\n202 x\r\n303 127.0.0.1\r\n" + WHOLE + state(4))
-    write("session_lines", "servers", block(b"x:ftp1:ftp2:ftp3abc") + WHOLE + state(5))
-    write("session_lines", "downloads", block(DOWNLOADS) + WHOLE + state(7))
-    write("session_lines", "uploads", block(UPLOADS) + WHOLE + state(8))
-    write("session_lines", "refusals", b"404 Zinute\r\n405\r\n401 timeout\r\n402 full\r\n" + WHOLE + state(0))
-    write("search_lines", "results", block(RESULTS) + WHOLE + state(0))
-    write("search_lines", "refusals", b"401 x\r\n" + block(b"") + b"402 y\r\n" + WHOLE + state(0))
+    write("session_lines", "banner", block(b"Sveiki atvyke\r\n") + SESSION_PIECE + state(1))
+    write("session_lines", "login", b"201 Welcome\r\n" + block(b"USER OK\r\n") + SESSION_PIECE + state(3))
+    write("session_lines", "version", b"203 011\r\n202 x\r\n303 127.0.0.1\r\n" + SESSION_PIECE + state(4))
+    write("session_lines", "servers", block(b"x:ftp1:ftp2:ftp3abc") + SESSION_PIECE + state(5))
+    write("session_lines", "downloads", block(DOWNLOADS) + SESSION_PIECE + state(7))
+    write("session_lines", "uploads", block(UPLOADS) + SESSION_PIECE + state(8))
+    write("session_lines", "refusals", b"404 Zinute\r\n405\r\n401 timeout\r\n402 full\r\n" + SESSION_PIECE + state(0))
+    write("search_lines", "results", block(RESULTS) + SESSION_PIECE + state(0))
+    write("search_lines", "refusals", b"401 x\r\n" + block(b"") + b"402 y\r\n" + SESSION_PIECE + state(0))
 
     with tempfile.TemporaryDirectory() as mp3s:
         subprocess.run(["/usr/bin/python3", os.path.join(HERE, "..", "tests", "fixtures", "make_mp3_fixtures.py"),
