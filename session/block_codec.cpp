@@ -49,11 +49,12 @@ inline unsigned Hash(uint32_t w) {
 
 // Hashes of the n positions from s on (each with 3 readable bytes), with
 // 16-bit arithmetic: bits 4 to 15 of the product only need the low 16 bits
-// of its factors.
+// of its factors. The product is unsigned: two 16-bit factors promote to
+// int, whose product may overflow.
 void HashRun(const uint8_t* __restrict s, size_t n, uint16_t* __restrict hashes) {
     for (size_t i = 0; i < n; ++i) {
         const uint16_t x = static_cast<uint16_t>((s[i] << 8) ^ (s[i + 1] << 4) ^ s[i + 2]);
-        hashes[i] = static_cast<uint16_t>(static_cast<uint16_t>(x * uint16_t{40543}) >> 4);
+        hashes[i] = static_cast<uint16_t>(static_cast<uint16_t>(x * 40543u) >> 4);
     }
 }
 

@@ -129,6 +129,17 @@ TEST(BlockCodec, RandomDataIsStored) {
     }
 }
 
+TEST(BlockCodec, BytesWithTheHighBitsSetPackAndUnpack) {
+    // Three such bytes make a hash factor whose product with the multiplier
+    // does not fit an int: the sanitizer build stops on it unless the
+    // arithmetic is unsigned.
+    std::string content;
+    for (int i = 0; i < 40; ++i) content += "\xff\xff\xff\xf8\x3a\xfe\x80";
+    const std::string packed = PackBlock(content);
+    EXPECT_EQ(packed[0], '\0');  // compressed: the repeats were found
+    EXPECT_EQ(UnpackBlock(packed), content);
+}
+
 TEST(BlockCodec, SplitsLongMatchesAndNeverReachesBackFourThousandAndNinetySix) {
     // A random stretch of 4100 bytes repeated: its twin lies 4100 bytes back,
     // out of reach, so the second copy stays literal; the long run of x's
