@@ -32,7 +32,9 @@ void BlockReceiver::begin(const std::string& argument) {
     // text line carries at most 3 bytes for every 4 characters, and a copy
     // item of 2 bytes gives at most 16.
     const int64_t packed = p, text = t, unpacked = u;
-    if (packed < 4 || text > kMaxTextSize || 4 * packed > 3 * text || unpacked > 8 * (packed - 4)) return badHeader();
+    if (packed < 4 || text > kMaxTextSize || unpacked > kMaxUnpackedSize || 4 * packed > 3 * text ||
+        unpacked > 8 * (packed - 4))
+        return badHeader();
     unpackedSize = u;
     packedSize = p;
     textSize = t;

@@ -15,6 +15,8 @@ public:
     // The most text one block may announce; a header beyond it is refused
     // before anything is allocated.
     static constexpr int kMaxTextSize = 64 << 20;
+    // Nor may it unpack to more: no answer the client asks for comes near.
+    static constexpr int kMaxUnpackedSize = 64 << 20;
     // The most of one line that is stored (longer lines are counted whole;
     // the decoder never reads that far into a line).
     static constexpr size_t kMaxStoredLine = 253;

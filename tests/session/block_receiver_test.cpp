@@ -95,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BlockReceiverHeader,
                                            "3:3:15",                       // so has this one
                                            "3:7:5",                        // 7 bytes need more than 5 characters
                                            "100:7:15",                     // 3 packed bytes cannot give 100
-                                           "3:50000000:67108865"));        // more text than one block may have
+                                           "3:50000000:67108865",          // more text than one block may have
+                                           "67108865:40000000:60000000")); // or more data
 
 TEST_F(BlockReceiverTest, RefusesTextThatDisagreesWithTheHeader) {
     ServerBlock longer = BlockOf("abc");
