@@ -9,6 +9,8 @@
 //   SONDREL_FTP_BENCH_MIB=1024 (size of the file, default 1024)
 //   SONDREL_FTP_BENCH_TRACE=1 (the conversation on standard error, with times)
 
+#include "bench/bench_process.h"
+
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -50,65 +52,9 @@ struct Setup {
 };
 Setup setup;
 
-double Seconds(const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-}
-
-double OwnCpu() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-}
-
-// CPU seconds of another process so far, from /proc.
-double ProcessCpu(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const size_t close = text.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::vector<std::string> fields;
-    std::string field;
-    for (size_t i = close + 2; i <= text.size(); ++i) {
-        if (i == text.size() || text[i] == ' ') {
-            fields.push_back(field);
-            field.clear();
-        } else {
-            field += text[i];
-        }
-    }
-    // utime and stime are fields 14 and 15 of the line, 12 and 13 after the name.
-    if (fields.size() < 13) return 0;
-    return (std::stod(fields[11]) + std::stod(fields[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-pid_t Spawn(std::vector<std::string> args, int outFd = -1) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (outFd >= 0) posix_spawn_file_actions_adddup2(&actions, outFd, 1);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
 bool StartServer() {
-    const std::string script = fs::path(__FILE__).parent_path().parent_path() / "tests/support/ftp_server.py";
-    int out[2];
-    if (pipe(out) != 0) return false;
-    setup.server =
-        Spawn({"/usr/bin/python3", script, "--address", kAddress, "--port", "0", "--root", setup.root}, out[1]);
-    close(out[1]);
-    std::string line;
-    char c;
-    pollfd p{out[0], POLLIN, 0};
-    while (poll(&p, 1, 20000) > 0 && read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    close(out[0]);
-    if (line.rfind("PORT ", 0) != 0) return false;
-    setup.port = line.substr(5);
-    return true;
+    setup.port = StartFtpServer(kAddress, "0", setup.root, setup.server);
+    return !setup.port.empty();
 }
 
 void MakeFile(const std::string& path, int64_t size) {

@@ -12,6 +12,8 @@
 // The engines use the FTP port 1510, so the server listens there on a
 // loopback address of the bench's own.
 
+#include "bench/bench_process.h"
+
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <signal.h>
@@ -71,62 +73,8 @@ public:
     bool chooseFolder(const std::string&, std::string&) override { return false; }
 };
 
-double Seconds(const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-}
-
-double OwnCpu() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-}
-
-// CPU seconds of another process so far, from /proc.
-double ProcessCpu(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const size_t close = text.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::vector<std::string> fields;
-    std::string field;
-    for (size_t i = close + 2; i <= text.size(); ++i) {
-        if (i == text.size() || text[i] == ' ') {
-            fields.push_back(field);
-            field.clear();
-        } else {
-            field += text[i];
-        }
-    }
-    if (fields.size() < 13) return 0;
-    return (std::stod(fields[11]) + std::stod(fields[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-pid_t Spawn(std::vector<std::string> args, int outFd = -1) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (outFd >= 0) posix_spawn_file_actions_adddup2(&actions, outFd, 1);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
 bool StartServer() {
-    const std::string script = fs::path(__FILE__).parent_path().parent_path() / "tests/support/ftp_server.py";
-    int out[2];
-    if (pipe(out) != 0) return false;
-    setup.server =
-        Spawn({"/usr/bin/python3", script, "--address", kAddress, "--port", "1510", "--root", setup.root}, out[1]);
-    close(out[1]);
-    std::string line;
-    char c;
-    pollfd p{out[0], POLLIN, 0};
-    while (poll(&p, 1, 20000) > 0 && read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    close(out[0]);
-    return line == "PORT 1510";
+    return StartFtpServer(kAddress, "1510", setup.root, setup.server) == "1510";
 }
 
 void MakeFile(const std::string& path, int64_t size) {
