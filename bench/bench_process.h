@@ -8,7 +8,9 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <chrono>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -74,4 +76,24 @@ inline std::string StartFtpServer(const std::string& address, const std::string&
     while (poll(&p, 1, 20000) > 0 && read(out[0], &c, 1) == 1 && c != '\n') line += c;
     close(out[0]);
     return line.rfind("PORT ", 0) == 0 ? line.substr(5) : std::string();
+}
+
+// One run of another program to its end: wall and CPU seconds, and whether
+// it exited with status 0.
+struct ChildRun {
+    double wall = 0, cpu = 0;
+    bool ok = false;
+};
+
+inline ChildRun RunChild(std::vector<std::string> args) {
+    ChildRun run;
+    const auto t0 = std::chrono::steady_clock::now();
+    const pid_t pid = Spawn(std::move(args));
+    int status = 0;
+    rusage usage{};
+    if (pid > 0) wait4(pid, &status, 0, &usage);
+    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    run.cpu = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+    run.ok = pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
 }

@@ -166,19 +166,13 @@ void RunCurl(benchmark::State& state, const std::vector<std::string>& args, cons
     for (auto _ : state) {
         fs::remove(check);
         const double server0 = ProcessCpu(setup.server);
-        const auto t0 = Clock::now();
-        const pid_t pid = Spawn(args);
-        int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
-        const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-        total.wall += wall;
-        total.cpu += Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+        const ChildRun run = RunChild(args);
+        total.wall += run.wall;
+        total.cpu += run.cpu;
         total.serverCpu += ProcessCpu(setup.server) - server0;
-        state.SetIterationTime(wall);
+        state.SetIterationTime(run.wall);
         std::error_code ec;
-        if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-            static_cast<int64_t>(fs::file_size(check, ec)) != setup.size)
+        if (!run.ok || static_cast<int64_t>(fs::file_size(check, ec)) != setup.size)
             state.SkipWithError("curl failed");
     }
     Report(state, total);

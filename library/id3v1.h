@@ -4,25 +4,17 @@
 #include <cstdint>
 #include <string>
 
+#include "library/tag_fields.h"
+
 // Carriage returns, line feeds and tabs among the first `width` bytes become
 // spaces; then trailing spaces become zero bytes. Works in place.
 void CleanTagText(char* text, int width);
 
-class ID3v1 {
+class ID3v1 : public TagFields {
 public:
     static constexpr int kTagSize = 128;
     // The track number and genre bytes at the end are never looked at.
     static constexpr int kReadSize = 126;
-
-    std::string marker;
-    std::string title;
-    std::string artist;
-    std::string year;
-    std::string album;
-    std::string comment;
-    std::string errorText;
-    std::int32_t fileSize = 0;
-    bool valid = false;
 
     // Fills the fields from the file's tag; `valid` and `errorText` tell how
     // it went. One reader per file.

@@ -6,21 +6,15 @@
 #include <cstdint>
 #include <string>
 
-class ID3v2 {
+#include "library/tag_fields.h"
+
+class ID3v2 : public TagFields {
 public:
     static constexpr int kHeadSize = 512;
     // Positions of the head where a four-character window fits.
     static constexpr int kWindowCount = kHeadSize - 3;
 
-    std::string marker;  // stays empty
-    std::string title;
-    std::string artist;
-    std::string year;
-    std::string album;
-    std::string comment;
-    std::string errorText;
-    std::int32_t fileSize = 0;
-    bool valid = false;
+    // `marker` stays empty.
 
     // Fills the fields from the file's head; `valid` and `errorText` tell how
     // it went. One reader per file.
