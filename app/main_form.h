@@ -246,6 +246,9 @@ signals:
     void debugLogged(const std::string& line);
     // The window should close (tool button, menu).
     void closeRequested();
+    // A fatal answer made the form forget its server (AbandonServer), with
+    // the status text and the message shown.
+    void serverAbandoned(const std::string& status, const std::string& message);
 
 private:
     void createComponents();

@@ -1,27 +1,35 @@
 #include "headless/console.h"
 
 #include "app/main_form.h"
-#include "headless/console_commands.h"
+#include "headless/terminal_text.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cstdio>
 #include <unistd.h>
 
-THeadlessConsole::THeadlessConsole(TMainForm& form, QObject* parent) : QObject(parent), form_(form) {
-    out = [](const std::string& s) {
-        std::fwrite(s.data(), 1, s.size(), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
-    };
-    err = [](const std::string& s) { std::fprintf(stderr, "%s\n", s.c_str()); };
+THeadlessConsole::THeadlessConsole(TMainForm& form, std::vector<ConsoleCommand> more, QObject* parent)
+    : QObject(parent), form_(form) {
+    out = [](const std::string& s) { WriteTerminalLine(stdout, s); };
+    err = [](const std::string& s) { WriteTerminalLine(stderr, s); };
 
-    commands_["quit"] = {"", [this](const std::string&) { emit quitRequested(); }};
-    for (const ConsoleCommand& c : ConsoleCommands())
-        commands_[c.name] = {c.args, [this, run = c.run](const std::string& arg) { run(form_, arg, out, err); }};
+    commands_["quit"] = {"quit", "", [this](TMainForm&, const std::string&, const ConsoleReply& reply) {
+                             reply.out("quit: ending");
+                             // After the answer has gone out.
+                             QTimer::singleShot(0, this, [this] { emit quitRequested(); });
+                         }};
+    commands_["help"] = {"help", "", [this](TMainForm&, const std::string&, const ConsoleReply& reply) { reply.out(usage()); }};
+    for (ConsoleCommand& c : ConsoleCommands()) commands_[c.name] = std::move(c);
+    for (ConsoleCommand& c : more) commands_[c.name] = std::move(c);
 
+    input_ = std::make_unique<TCommandStream>([this](const std::string& line, const ConsoleReply& r) { execute(line, r); },
+                                              ConsoleReply{[this](const std::string& s) { out(s); },
+                                                           [this](const std::string& s) { err(s); }, [] {}});
     notifier_ = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &THeadlessConsole::readInput);
 }
+
+THeadlessConsole::~THeadlessConsole() = default;
 
 std::string THeadlessConsole::usage() const {
     std::string text = "usage:";
@@ -34,21 +42,27 @@ std::string THeadlessConsole::usage() const {
     return text;
 }
 
-void THeadlessConsole::execute(const std::string& rawLine) {
+void THeadlessConsole::execute(const std::string& rawLine, const ConsoleReply& reply) {
     std::string line = rawLine;
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
     size_t start = line.find_first_not_of(' ');
-    if (start == std::string::npos) return;
+    if (start == std::string::npos) {
+        reply.done();
+        return;
+    }
     line = line.substr(start);
     const size_t space = line.find(' ');
     const std::string name = line.substr(0, space);
     const std::string argument = space == std::string::npos ? "" : line.substr(space + 1);
     auto it = commands_.find(name);
     if (it == commands_.end()) {
-        err(usage());
+        reply.err(usage());
+        reply.done();
         return;
     }
-    it->second.run(argument);
+    const ConsoleCommand& command = it->second;
+    command.run(form_, argument, reply);
+    if (!command.answersLater) reply.done();
 }
 
 void THeadlessConsole::readInput() {
@@ -57,13 +71,11 @@ void THeadlessConsole::readInput() {
     if (n <= 0) {
         // End of input: keep sharing until a signal ends the program.
         notifier_->setEnabled(false);
+        input_->finish();
         return;
     }
-    pending_.append(buf, static_cast<size_t>(n));
-    size_t nl;
-    while ((nl = pending_.find('\n')) != std::string::npos) {
-        const std::string line = pending_.substr(0, nl);
-        pending_.erase(0, nl + 1);
-        execute(line);
+    if (!input_->feed(buf, static_cast<size_t>(n))) {
+        err("sondrel: a command line is too long, or too many wait; standard input is no longer read");
+        notifier_->setEnabled(false);
     }
 }

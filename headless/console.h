@@ -1,10 +1,14 @@
 #pragma once
 // The console front end's command reader: one command a line on standard
-// input, each doing what the window's control does.
+// input (and on the control socket, which runs them here too), each doing
+// what the window's control does and answering.
+
+#include "headless/command_stream.h"
 
 #include <QObject>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 class QSocketNotifier;
@@ -13,13 +17,16 @@ class TMainForm;
 class THeadlessConsole : public QObject {
     Q_OBJECT
 public:
-    explicit THeadlessConsole(TMainForm& form, QObject* parent = nullptr);
+    // `more`: commands beyond the form's own (the session's, which need the node).
+    THeadlessConsole(TMainForm& form, std::vector<ConsoleCommand> more = {}, QObject* parent = nullptr);
+    ~THeadlessConsole() override;
 
-    // Runs one command line; unknown commands get one line of usage.
-    void execute(const std::string& line);
+    // Runs one command line; the answer goes to `reply`, which is always ended.
+    // Unknown commands get one line of usage.
+    void execute(const std::string& line, const ConsoleReply& reply);
     std::string usage() const;
 
-    // Where command output goes (standard output unless replaced by a test).
+    // Where the answers to standard input go (standard output and error unless replaced).
     std::function<void(const std::string&)> out;
     std::function<void(const std::string&)> err;
 
@@ -31,10 +38,6 @@ private:
 
     TMainForm& form_;
     QSocketNotifier* notifier_ = nullptr;
-    std::string pending_;
-    struct Command {
-        std::string args;  // how the arguments are written in the usage line
-        std::function<void(const std::string& argument)> run;
-    };
-    std::map<std::string, Command> commands_;
+    std::unique_ptr<TCommandStream> input_;
+    std::map<std::string, ConsoleCommand> commands_;
 };

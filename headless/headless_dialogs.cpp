@@ -1,5 +1,6 @@
 #include "headless/headless_dialogs.h"
 
+#include "app/addresses.h"
 #include "app/main_form.h"
 #include "profile/config_form.h"
 #include "platform/settings.h"
@@ -35,6 +36,13 @@ void THeadlessDialogs::log(const std::string& line) {
 // SONDREL_SERVER is confirmed, or without it the first row that answered
 // its probe with a user count.
 void THeadlessDialogs::chooseServer(TServerListForm& list) {
+    if (onChoosing) onChoosing(true);
+    const std::string why = choose(list);
+    if (onChoosing) onChoosing(false);
+    if (!why.empty() && onNoServer) onNoServer(why);
+}
+
+std::string THeadlessDialogs::choose(TServerListForm& list) {
     if (!list.Closed() && !list.probingOver) {
         QEventLoop loop;
         QObject::connect(&list, &TForm::closeRequested, &loop, &QEventLoop::quit);
@@ -43,7 +51,7 @@ void THeadlessDialogs::chooseServer(TServerListForm& list) {
     }
     if (list.Closed()) {
         log("Server list: closed without a choice");
-        return;
+        return "the server index " + ServerIndexUrl() + " could not be read";
     }
     const std::string wanted = Setting("SONDREL_SERVER", "");
     const TListView& rows = list.ServerListView;
@@ -59,12 +67,14 @@ void THeadlessDialogs::chooseServer(TServerListForm& list) {
         }
     }
     if (pick < 0) {
-        log(wanted.empty() ? "Server list: no server answered its probe; not connecting"
-                           : "Server list: SONDREL_SERVER " + wanted + " is not in the server list; not connecting");
+        const std::string why = wanted.empty() ? "no server of the server list answered its probe"
+                                               : "SONDREL_SERVER " + wanted + " is not in the server list";
+        log("Server list: " + why + "; not connecting now");
         list.BitBtn2Click();
-        return;
+        return why;
     }
     log("Server list: choosing " + rows.Item(pick).caption + " (" + rows.Item(pick).subItem(1) + ")");
     list.ServerListView.setSelected(pick);
     list.BitBtn1Click();
+    return {};
 }

@@ -12,6 +12,10 @@ class THeadlessDialogs : public TDialogs {
 public:
     // Called when the program cannot go on without a person at the keyboard.
     std::function<void(const std::string& why)> onFatal;
+    // The server list is being fetched and probed (true), or is done (false).
+    std::function<void(bool)> onChoosing;
+    // The server list led to no server, and why.
+    std::function<void(const std::string& why)> onNoServer;
     TMainForm* form = nullptr;
 
     void showMessage(const std::string& text, const std::string& caption, TMsgIcon icon) override;
@@ -23,4 +27,6 @@ public:
 
 private:
     void log(const std::string& line);
+    // Confirms a row, or gives the reason why none.
+    std::string choose(TServerListForm& list);
 };

@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr int kSearchLimitMs = 60000;
+
 // A row number from 1 as typed, or -1 when it names no row of the list.
 int RowIndex(const TListView& list, const std::string& argument) {
     char* end = nullptr;
@@ -14,36 +16,76 @@ int RowIndex(const TListView& list, const std::string& argument) {
     return static_cast<int>(n - 1);
 }
 
+bool CanSearch(const TMainForm& form) {
+    return form.SearchClient.State() == wsConnected && form.searchBox.Enabled();
+}
+
+// The search just started ends when the result block has come (the button
+// is enabled again) or the connection is gone.
+void AnswerWhenFound(TMainForm& form, const std::string& name, const ConsoleReply& reply) {
+    TMainForm* f = &form;
+    AnswerWhen(
+        &form, [f] { return f->searchButton.Enabled() || f->SearchClient.State() != wsConnected; },
+        [f, name, reply] {
+            if (f->SearchClient.State() != wsConnected) {
+                reply.err(name + ": the connection closed before the results came");
+            } else {
+                const int n = f->foundMp3List.Count();
+                reply.out(name + ": " + (n == 0 ? std::string("no results")
+                                                : std::to_string(n) + (n == 1 ? " result" : " results")));
+            }
+            reply.done();
+        },
+        kSearchLimitMs,
+        [name, reply] {
+            reply.err(name + ": no results came in " + std::to_string(kSearchLimitMs / 1000) + " s");
+            reply.done();
+        });
+}
+
 }  // namespace
 
 ConsoleCommand SearchCommand() {
-    return {"search", "TEXT", [](TMainForm& form, const std::string& text, const auto&, const auto&) {
+    return {"search", "TEXT",
+            [](TMainForm& form, const std::string& text, const ConsoleReply& reply) {
+                if (!CanSearch(form)) {
+                    reply.err("search: not connected to a server");
+                    reply.done();
+                    return;
+                }
                 form.CleanupQueryButtonClick();
                 form.searchBox.setText(text);
                 form.searchButtonClick();
-            }};
+                AnswerWhenFound(form, "search", reply);
+            },
+            true};
 }
 
 ConsoleCommand UserCommand() {
-    return {"user", "N", [](TMainForm& form, const std::string& argument, const auto&, const auto& err) {
+    return {"user", "N",
+            [](TMainForm& form, const std::string& argument, const ConsoleReply& reply) {
                 const int row = RowIndex(form.foundMp3List, argument);
-                if (row < 0) {
-                    err("user: no result row " + argument);
+                if (row < 0 || !CanSearch(form)) {
+                    reply.err(row < 0 ? "user: no result row " + argument : "user: not connected to a server");
+                    reply.done();
                     return;
                 }
                 form.foundMp3List.setSelected(row);
                 form.Mp3ByUserButtonClick();
-            }};
+                AnswerWhenFound(form, "user", reply);
+            },
+            true};
 }
 
 ConsoleCommand ResultsCommand() {
-    return {"results", "", [](TMainForm& form, const std::string&, const auto& out, const auto&) {
+    return {"results", "", [](TMainForm& form, const std::string&, const ConsoleReply& reply) {
                 const TListView& list = form.foundMp3List;
+                if (list.Count() == 0) reply.out("no results");
                 for (int i = 0; i < list.Count(); ++i) {
                     const TListItem& item = list.Item(i);
                     std::string line = std::to_string(i + 1) + "|" + item.caption;
                     for (const std::string& sub : item.subItems) line += "|" + sub;
-                    out(line);
+                    reply.out(line);
                 }
             }};
 }

@@ -13,8 +13,9 @@ int main(int argc, char** argv) {
     const std::optional<ServerConfig> config =
         ParseServerArguments(std::vector<std::string>(argv + 1, argv + argc), message);
     if (!config) {
-        std::fputs(message.c_str(), stderr);
-        return message.rfind("usage:", 0) == 0 ? 0 : 2;
+        const bool asked = message == ServerUsage() || message == ServerVersion();
+        std::fputs(message.c_str(), asked ? stdout : stderr);
+        return asked ? 0 : 2;
     }
     // The signals are taken by a thread of their own, which stops the loop
     // cleanly; every other thread has them blocked.

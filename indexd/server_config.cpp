@@ -2,6 +2,9 @@
 
 #include "indexd/wire_text.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 bool Number(const std::string& text, uint64_t max, uint64_t& out) {
@@ -18,8 +21,16 @@ bool OneLine(const std::string& text) {
 
 }  // namespace
 
+#ifndef SONDREL_VERSION
+#define SONDREL_VERSION "1.0"
+#endif
+
+std::string ServerVersion() {
+    return "sondrel-indexd " SONDREL_VERSION "\nprotocol version 011\n";
+}
+
 std::string ServerUsage() {
-    return "usage: sondrel-indexd [options]\n"
+    return "usage: sondrel-indexd [options] | --help | --version\n"
            "  --address A          bind address of every listener (default 127.0.0.1)\n"
            "  --public-address A   the address the server index gives (default: --address)\n"
            "  --ftp HOST           an FTP server to hand out (repeat; default: --address)\n"
@@ -32,6 +43,8 @@ std::string ServerUsage() {
            "  --peer NAME,CITY,ADDRESS   another server for the server index (repeat)\n"
            "  --password-hash interactive|moderate|minimal   Argon2id cost (default interactive)\n"
            "  --password-threads N threads that hash passwords (default 2)\n"
+           "  --ftp-root DIR       the FTP server's folder, when on this machine: a delivered file\n"
+           "                       is removed from it once no open request names it\n"
            "  --quiet              no log lines\n";
 }
 
@@ -43,9 +56,22 @@ std::optional<ServerConfig> ParseServerArguments(const std::vector<std::string>&
             message = ServerUsage();
             return std::nullopt;
         }
+        if (option == "--version") {
+            message = ServerVersion();
+            return std::nullopt;
+        }
         if (option == "--quiet") {
             c.quiet = true;
             continue;
+        }
+        static const char* const kValued[] = {
+            "--address",      "--public-address", "--ftp",         "--ftp-root",    "--db",
+            "--max-users",    "--idle-limit",     "--http-port",   "--session-port", "--search-port",
+            "--probe-port",   "--password-threads", "--name",      "--city",        "--peer",
+            "--password-hash"};
+        if (std::find(std::begin(kValued), std::end(kValued), option) == std::end(kValued)) {
+            message = "sondrel-indexd: unknown option " + option + "\n" + ServerUsage();
+            return std::nullopt;
         }
         if (i + 1 >= args.size()) {
             message = option + " needs a value\n" + ServerUsage();
@@ -65,6 +91,8 @@ std::optional<ServerConfig> ParseServerArguments(const std::vector<std::string>&
             c.publicAddress = value;
         else if (option == "--ftp")
             ok = OneLine(value) && !ContainsAny(value, ":| ") && (c.ftpServers.push_back(value), true);
+        else if (option == "--ftp-root")
+            ok = !value.empty() && (c.ftpRoot = value, true);
         else if (option == "--db")
             c.database = value;
         else if (option == "--max-users")

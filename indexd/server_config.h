@@ -19,6 +19,7 @@ struct ServerConfig {
     int httpPort = 8080;                  // 0: no web listener
     std::vector<std::string> ftpServers;  // empty: address
     std::string database = "indexd.db";
+    std::string ftpRoot;  // the FTP server's folder on this machine; empty: not here
     size_t maxUsers = 500;
     std::chrono::seconds idleLimit{300};
     std::string name = "Sondrel", city = "Vilnius";
@@ -33,7 +34,8 @@ struct ServerConfig {
     }
 };
 
-// Reads the arguments after the program name. Nothing and a message (usage
-// on --help) when they are not usable.
+// Reads the arguments after the program name. Nothing and a message when
+// they are not usable, or the usage on --help and the version on --version.
 std::optional<ServerConfig> ParseServerArguments(const std::vector<std::string>& args, std::string& message);
 std::string ServerUsage();
+std::string ServerVersion();

@@ -1,17 +1,35 @@
-// sondrel: the desktop window, or with --headless the console front end.
+// sondrel: the desktop window, or with --headless the console front end, or
+// with --send one command to a running console front end.
 
+#include "app/command_line.h"
+#include "headless/control_client.h"
 #include "headless/headless_main.h"
 
 #include <cstdio>
-#include <cstring>
 
 #ifdef SONDREL_HAVE_GUI
 #include "gui/gui_main.h"
 #endif
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--headless") == 0) return RunHeadless(argc, argv);
+    const CommandLine options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (options.mode) {
+        case CommandLine::Help:
+            std::fputs(SondrelUsage().c_str(), stdout);
+            return 0;
+        case CommandLine::Version:
+            std::fputs(VersionText("sondrel").c_str(), stdout);
+            return 0;
+        case CommandLine::Error:
+            std::fprintf(stderr, "sondrel: %s\n%s", options.error.c_str(), SondrelUsage().c_str());
+            return 2;
+        case CommandLine::Send:
+            return SendControlCommand(options.sendPath, options.sendWords);
+        case CommandLine::Headless:
+            return RunHeadless(argc, argv, options.controlPath);
+        case CommandLine::Window:
+            break;
+    }
 #ifdef SONDREL_HAVE_GUI
     return RunGui(argc, argv);
 #else

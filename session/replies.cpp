@@ -21,6 +21,7 @@ void TMainForm::AbandonServer(const std::string& status, const std::string& mess
     statusLabel.setText(status);
     requestState = rsIdle;
     dialogs.showMessage(message, "Sondrel", TMsgIcon::Warning);
+    emit serverAbandoned(status, message);
 }
 
 void TMainForm::HandleReply(int code, const std::string& argument) {

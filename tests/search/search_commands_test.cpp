@@ -12,14 +12,15 @@ protected:
     void run(const std::string& name, const std::string& argument) {
         for (const ConsoleCommand& c : ConsoleCommands())
             if (c.name == name) {
-                c.run(
-                    *form, argument, [this](const std::string& s) { out.push_back(s); },
-                    [this](const std::string& s) { err.push_back(s); });
+                c.run(*form, argument,
+                      {[this](const std::string& s) { out.push_back(s); },
+                       [this](const std::string& s) { err.push_back(s); }, [this] { ++answers; }});
                 return;
             }
         FAIL() << "no command " << name;
     }
     std::vector<std::string> out, err;
+    int answers = 0;  // answers ended by the command itself
 };
 
 TEST_F(SearchCommands, SearchListUserSearch) {

@@ -1,0 +1,79 @@
+#include "headless/session_commands.h"
+
+#include "app/main_form.h"
+#include "headless/connect_retry.h"
+#include "transfers/transfer_row.h"
+
+#include <QTimer>
+
+namespace {
+
+std::string Plural(int n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+int Running(const TListView& list) {
+    int n = 0;
+    for (const TListItem& item : list.Items())
+        if (item.imageIndex == kImageRunning) ++n;
+    return n;
+}
+
+std::string ServerText(const TMainForm& form) {
+    return form.serverName.empty() ? form.serverAddress : form.serverName + " (" + form.serverAddress + ")";
+}
+
+// One line each: the session, the shared list's progress, the transfers.
+void Status(TMainForm& form, TConnectRetry& retry, const ConsoleReply& reply) {
+    std::string session;
+    if (form.MyClient.State() == wsConnected && retry.loggedIn())
+        session = "connected to " + ServerText(form) + (form.ftpServer.empty() ? "" : ", FTP server " + form.ftpServer);
+    else if (form.MyClient.State() != wsClosed)
+        session = "connecting to " + ServerText(form);
+    else if (retry.held())
+        session = "not connected (disconnected by command)";
+    else if (const int s = retry.secondsToNextAttempt(); s >= 0)
+        session = "not connected (" + retry.lastCause() + "); next attempt in " + std::to_string(s) + " s";
+    else
+        session = "not connected";
+    reply.out("session: " + session);
+
+    int sent = 0;
+    for (const TListItem& item : form.MyMp3Files.Items())
+        if (item.imageIndex == 7) ++sent;
+    reply.out("shared list: " + std::to_string(sent) + " / " + std::to_string(form.MyMp3Files.Count()) + " sent");
+    reply.out("transfers running: " + Plural(Running(form.downloadListView), "download", "downloads") + ", " +
+              Plural(Running(form.UploadListView), "upload", "uploads"));
+}
+
+}  // namespace
+
+std::vector<ConsoleCommand> SessionCommands(TConnectRetry& retry) {
+    TConnectRetry* r = &retry;
+    return {
+        {"status", "", [r](TMainForm& form, const std::string&, const ConsoleReply& reply) { Status(form, *r, reply); }},
+        {"connect", "",
+         [r](TMainForm& form, const std::string&, const ConsoleReply& reply) {
+             if (form.MyClient.State() != wsClosed) {
+                 reply.err("connect: already connected or connecting to " + ServerText(form));
+                 return;
+             }
+             r->resume();
+             reply.out("connect: choosing a server from the server index");
+             // The choice runs the server list's own loop: not inside this answer.
+             QTimer::singleShot(0, &form, [&form] {
+                 if (form.MyClient.State() == wsClosed) form.ConnectButtonClick();
+             });
+         }},
+        {"disconnect", "",
+         [r](TMainForm& form, const std::string&, const ConsoleReply& reply) {
+             r->hold();
+             const bool was = form.MyClient.State() != wsClosed;
+             const std::string server = ServerText(form);
+             form.DisconnectButtonClick();
+             if (form.MyClient.State() != wsClosed) form.MyClient.Close();
+             reply.out(was ? "disconnect: disconnected from " + server
+                           : "disconnect: not connected; no further attempts until connect");
+         }},
+    };
+}

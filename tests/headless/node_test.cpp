@@ -1,0 +1,119 @@
+// The always-on node as a service manager and an operator meet it: its exit
+// statuses, and its control socket driven by `sondrel --send`.
+
+#include "headless/connect_retry.h"
+#include "support/loopback.h"
+#include "support/program_process.h"
+#include "support/sandbox.h"
+#include "support/scripted_index_server.h"
+#include "support/web_server.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+using S = ScriptedIndexServer;
+
+class Node : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server = std::make_unique<ScriptedIndexServer>(TestLoopbackAddress(1), true);
+        ASSERT_TRUE(server->listening());
+        sandbox.write("www/pelkor/servlist.txt", "Pelkor\nKaunas\n" + server->address() + "\n");
+        web = std::make_unique<WebServer>(TestLoopbackAddress(100), sandbox.path("www"));
+        ASSERT_TRUE(web->running());
+        sandbox.write("Temp/person.txt", "Jonas\n\njonas-pw\nKaunas\n1\n");
+        sandbox.mkdir("music");
+    }
+
+    std::unique_ptr<ProgramProcess> StartNode(std::vector<std::string> args = {}) {
+        args.insert(args.begin(), "--headless");
+        return std::make_unique<ProgramProcess>(
+            ProgramProcess::Built("sondrel"), args, sandbox.folder(),
+            std::map<std::string, std::string>{{"SONDREL_SERVER_INDEX_URL", web->url("/pelkor/servlist.txt")},
+                                               {"SONDREL_DRIVES", "C=" + sandbox.path("music")}});
+    }
+
+    struct Answer {
+        int status;
+        std::string out, err;
+    };
+    Answer Send(const std::vector<std::string>& command) {
+        std::vector<std::string> args{"--send", socket()};
+        args.insert(args.end(), command.begin(), command.end());
+        ProgramProcess p(ProgramProcess::Built("sondrel"), args, sandbox.folder());
+        const int status = p.waitForExit(100000);
+        return {status, p.out(), p.err()};
+    }
+    std::string socket() const { return sandbox.path("node.sock"); }
+
+    Sandbox sandbox;
+    std::unique_ptr<ScriptedIndexServer> server;
+    std::unique_ptr<WebServer> web;
+};
+
+TEST_F(Node, ARefusedPasswordEndsItWithItsOwnStatusAndOneLine) {
+    server->configure([](S::Script& s) { s.loginAnswer = "USER DENIED the password is wrong"; });
+    auto node = StartNode();
+    EXPECT_EQ(node->waitForExit(60000), NodeExit::PasswordRefused) << node->err();
+    const std::string err = node->err();
+    const std::string last = err.substr(err.rfind('\n', err.size() - 2) + 1);
+    EXPECT_EQ(last, "sondrel: the server refused the password of this user (Temp/person.txt)\n");
+}
+
+TEST_F(Node, SendDrivesItThroughTheControlSocket) {
+    server->configure([this](S::Script& s) {
+        s.searchResult = server->address() + "|Ona|Antis|Zuvedra|NULL|1989|128|4096|NULL|zuvedra.mp3\r\n";
+    });
+    auto node = StartNode({"--control", socket()});
+    ASSERT_TRUE(node->waitForStderr("Control socket: " + socket())) << node->err();
+    struct stat st {};
+    ASSERT_EQ(::stat(socket().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    Answer early = Send({"search", "antis"});
+    EXPECT_EQ(early.status, 1);
+    EXPECT_EQ(early.err, "search: not connected to a server\n");
+    Answer bad = Send({"frobnicate"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err.rfind("usage:", 0), 0u) << bad.err;
+
+    ASSERT_TRUE(server->waitForLine(S::Session, "230 DOWNLOADLIST", 60000)) << node->err();
+    ASSERT_TRUE(node->waitForStderr("download list received")) << node->err();
+    Answer status = Send({"status"});
+    EXPECT_EQ(status.status, 0) << status.err;
+    EXPECT_EQ(status.out, "session: connected to Pelkor (" + server->address() + "), FTP server " +
+                              server->address() + "\nshared list: 0 / 0 sent\ntransfers running: 0 downloads, 0 uploads\n");
+
+    Answer search = Send({"search", "antis"});
+    EXPECT_EQ(search.status, 0) << search.err;
+    EXPECT_EQ(search.out, "search: 1 result\n");
+    EXPECT_EQ(Send({"results"}).out, "1|Ona|Antis|Zuvedra||1989|128|4096||zuvedra.mp3\n");
+    EXPECT_EQ(Send({"uploads"}).out, "no uploads\n");
+    Answer download = Send({"download", "1"});
+    EXPECT_EQ(download.out, "download: queued zuvedra.mp3 (4096 bytes) of Ona as download 0\n") << download.err;
+    ASSERT_TRUE(server->waitForLine(S::Session, "230 REQUEST\\|INSERT\\|Jonas\\|Ona\\|zuvedra.mp3.*", 20000));
+    EXPECT_EQ(Send({"transfers"}).out.rfind("download|0|Ona|zuvedra.mp3|", 0), 0u);
+
+    Answer off = Send({"disconnect"});
+    EXPECT_EQ(off.out, "disconnect: disconnected from Pelkor (" + server->address() + ")\n");
+    EXPECT_EQ(Send({"status"}).out.rfind("session: not connected (disconnected by command)\n", 0), 0u);
+
+    EXPECT_EQ(Send({"quit"}).out, "quit: ending\n");
+    EXPECT_EQ(node->waitForExit(), 0);
+    EXPECT_FALSE(sandbox.exists("node.sock"));
+    EXPECT_EQ(Send({"status"}).status, 69);  // nobody answers there any more
+}
+
+TEST_F(Node, AControlSocketOfALiveNodeIsNotTakenOver) {
+    auto first = StartNode({"--control", socket()});
+    ASSERT_TRUE(first->waitForStderr("Control socket: " + socket())) << first->err();
+    auto second = StartNode({"--control", socket()});
+    EXPECT_EQ(second->waitForExit(), NodeExit::ControlSocket);
+    EXPECT_NE(second->err().find("another node answers on " + socket()), std::string::npos) << second->err();
+    EXPECT_EQ(Send({"help"}).status, 0);  // the first still answers
+}
+
+}  // namespace
