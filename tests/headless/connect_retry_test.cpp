@@ -33,6 +33,12 @@ protected:
         QuietTimers(*form);
         form->person->name = "Jonas";
         form->person->sex = "1";
+        QObject::connect(form.get(), &TMainForm::debugLogged, [this](const std::string& line) { log.push_back(line); });
+    }
+
+    // The policy, once the test's servers are as it wants them (the quieted
+    // form has no start-up delay that would hold the first attempt back).
+    void StartRetry() {
         retry = std::make_unique<TConnectRetry>(*form, RetryDelays{100ms, 400ms});
         dialogs.onChoosing = [this](bool on) { retry->setChoosing(on); };
         dialogs.onNoServer = [this](const std::string& why) { retry->noteCause(why); };
@@ -40,7 +46,6 @@ protected:
             fatalStatus = status;
             fatalLine = line;
         });
-        QObject::connect(form.get(), &TMainForm::debugLogged, [this](const std::string& line) { log.push_back(line); });
     }
     void TearDown() override {
         unsetenv("SONDREL_SERVER_INDEX_URL");
@@ -83,6 +88,7 @@ TEST_F(ConnectRetryTest, BeforeItsServersAreUpItRetriesWithAGrowingDelayUntilItL
     const std::string deadIndex = "http://" + indexAddress + ":" + std::to_string(FreePort(indexAddress)) +
                                   "/pelkor/servlist.txt";
     setenv("SONDREL_SERVER_INDEX_URL", deadIndex.c_str(), 1);
+    StartRetry();
     form->ConnectTimerTimer();  // ten seconds after start
     ASSERT_TRUE(WaitUntil([&] { return attempts().size() >= 4; }, 20000));
     const auto early = attempts();
@@ -119,6 +125,7 @@ TEST_F(ConnectRetryTest, AServerNotInTheListAndAFullServerAreRetried) {
     ASSERT_TRUE(server.listening());
     ServeIndexNaming(address);
     setenv("SONDREL_SERVER", "127.0.0.250", 1);
+    StartRetry();
     form->ConnectButtonClick();
     ASSERT_TRUE(WaitUntil([&] { return !attempts().empty(); }, 20000));
     EXPECT_EQ(attempts()[0].first, "SONDREL_SERVER 127.0.0.250 is not in the server list");
@@ -147,6 +154,7 @@ TEST_F(ConnectRetryTest, RefusalsThatWaitingCannotMendAreFatalWithTheirOwnStatus
         {[](S::Script& s) { s.greeting = "404 Maintenance tonight"; }, NodeExit::ServerMessage,
          "the server's message: Maintenance"},
     };
+    StartRetry();
     for (const auto& c : cases) {
         fatalStatus = 0;
         ScriptedIndexServer server(TestLoopbackAddress(2));
@@ -164,6 +172,7 @@ TEST_F(ConnectRetryTest, RefusalsThatWaitingCannotMendAreFatalWithTheirOwnStatus
 
 TEST_F(ConnectRetryTest, AfterADisconnectByCommandNothingIsTriedUntilConnect) {
     const std::string address = TestLoopbackAddress(1);
+    StartRetry();
     retry->hold();
     form->serverAddress = address;  // nobody listens there
     form->ConnectTimerTimer();
