@@ -20,22 +20,21 @@ struct TCommandStream::State : std::enable_shared_from_this<State> {
             // The answer may come after this stream is gone: it then goes nowhere.
             std::weak_ptr<State> self = weak_from_this();
             auto finished = std::make_shared<bool>(false);
-            ConsoleReply reply{
-                [self](const std::string& s) {
-                    if (auto st = self.lock()) st->sink.out(s);
-                },
-                [self](const std::string& s) {
-                    if (auto st = self.lock()) st->sink.err(s);
-                },
-                [self, finished] {
-                    if (*finished) return;
-                    *finished = true;
-                    auto st = self.lock();
-                    if (!st) return;
-                    st->sink.done();
-                    st->answering = false;
-                    st->next();
-                }};
+            ConsoleReply reply{[self](const std::string& s) {
+                                   if (auto st = self.lock()) st->sink.out(s);
+                               },
+                               [self](const std::string& s) {
+                                   if (auto st = self.lock()) st->sink.err(s);
+                               },
+                               [self, finished] {
+                                   if (*finished) return;
+                                   *finished = true;
+                                   auto st = self.lock();
+                                   if (!st) return;
+                                   st->sink.done();
+                                   st->answering = false;
+                                   st->next();
+                               }};
             run(line, reply);
         }
     }

@@ -4,11 +4,11 @@
 // after the answer to the one before. Input is bounded: a line past 8 KiB
 // or a backlog past 64 lines is refused.
 
-#include "headless/console_commands.h"
-
 #include <deque>
 #include <memory>
 #include <string>
+
+#include "headless/console_commands.h"
 
 class TCommandStream {
 public:

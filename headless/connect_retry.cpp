@@ -1,8 +1,8 @@
 #include "headless/connect_retry.h"
 
-#include "app/main_form.h"
-
 #include <algorithm>
+
+#include "app/main_form.h"
 
 namespace {
 

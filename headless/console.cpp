@@ -1,12 +1,13 @@
 #include "headless/console.h"
 
-#include "app/main_form.h"
-#include "headless/terminal_text.h"
+#include <unistd.h>
 
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
-#include <unistd.h>
+
+#include "app/main_form.h"
+#include "headless/terminal_text.h"
 
 THeadlessConsole::THeadlessConsole(TMainForm& form, std::vector<ConsoleCommand> more, QObject* parent)
     : QObject(parent), form_(form) {
@@ -18,13 +19,14 @@ THeadlessConsole::THeadlessConsole(TMainForm& form, std::vector<ConsoleCommand> 
                              // After the answer has gone out.
                              QTimer::singleShot(0, this, [this] { emit quitRequested(); });
                          }};
-    commands_["help"] = {"help", "", [this](TMainForm&, const std::string&, const ConsoleReply& reply) { reply.out(usage()); }};
+    commands_["help"] = {"help", "",
+                         [this](TMainForm&, const std::string&, const ConsoleReply& reply) { reply.out(usage()); }};
     for (ConsoleCommand& c : ConsoleCommands()) commands_[c.name] = std::move(c);
     for (ConsoleCommand& c : more) commands_[c.name] = std::move(c);
 
-    input_ = std::make_unique<TCommandStream>([this](const std::string& line, const ConsoleReply& r) { execute(line, r); },
-                                              ConsoleReply{[this](const std::string& s) { out(s); },
-                                                           [this](const std::string& s) { err(s); }, [] {}});
+    input_ = std::make_unique<TCommandStream>(
+        [this](const std::string& line, const ConsoleReply& r) { execute(line, r); },
+        ConsoleReply{[this](const std::string& s) { out(s); }, [this](const std::string& s) { err(s); }, [] {}});
     notifier_ = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &THeadlessConsole::readInput);
 }

@@ -3,13 +3,13 @@
 // input (and on the control socket, which runs them here too), each doing
 // what the window's control does and answering.
 
-#include "headless/command_stream.h"
-
 #include <QObject>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+
+#include "headless/command_stream.h"
 
 class QSocketNotifier;
 class TMainForm;

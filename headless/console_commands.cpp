@@ -1,17 +1,16 @@
 #include "headless/console_commands.h"
 
+#include <QTimer>
+#include <memory>
+
 #include "app/main_form.h"
 #include "headless/library_commands.h"
 #include "headless/search_commands.h"
 #include "headless/transfer_commands.h"
 
-#include <QTimer>
-#include <memory>
-
 std::vector<ConsoleCommand> ConsoleCommands() {
-    std::vector<ConsoleCommand> commands{ScanCommand(),     SearchCommand(),    UserCommand(),
-                                         ResultsCommand(),  DownloadCommand(),  TransfersCommand(),
-                                         UploadsCommand()};
+    std::vector<ConsoleCommand> commands{ScanCommand(),     SearchCommand(),    UserCommand(),   ResultsCommand(),
+                                         DownloadCommand(), TransfersCommand(), UploadsCommand()};
     for (ConsoleCommand& c : TransferButtonCommands()) commands.push_back(std::move(c));
     return commands;
 }

@@ -1,15 +1,16 @@
 #include "headless/control_client.h"
 
-#include "headless/terminal_text.h"
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstring>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
+
+#include "headless/terminal_text.h"
 
 namespace {
 

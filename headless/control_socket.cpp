@@ -1,17 +1,18 @@
 #include "headless/control_socket.h"
 
-#include "headless/command_stream.h"
-#include "headless/console.h"
-
-#include <QSocketNotifier>
-#include <QTimer>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cerrno>
+#include <cstring>
+
+#include "headless/command_stream.h"
+#include "headless/console.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // Dialogs of the console front end: message boxes go to the debug log (and so
 // to standard error), every other dialog is answered by its default.
 
-#include "platform/dialogs.h"
-
 #include <functional>
+
+#include "platform/dialogs.h"
 
 class TMainForm;
 

@@ -1,5 +1,12 @@
 #include "headless/headless_main.h"
 
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdio>
+
 #include "app/application.h"
 #include "headless/connect_retry.h"
 #include "headless/console.h"
@@ -7,12 +14,6 @@
 #include "headless/headless_dialogs.h"
 #include "headless/session_commands.h"
 #include "headless/terminal_text.h"
-
-#include <QCoreApplication>
-#include <QSocketNotifier>
-#include <csignal>
-#include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -61,8 +62,7 @@ int RunHeadless(int argc, char** argv, const std::string& controlPath) {
     TMainForm form(dialogs);
     dialogs.form = &form;
     InstallSignalHandlers(&app, [&form] { form.LogDebug("SIGHUP: the log files are reopened"); });
-    QObject::connect(&form, &TMainForm::debugLogged,
-                     [](const std::string& line) { WriteTerminalLine(stderr, line); });
+    QObject::connect(&form, &TMainForm::debugLogged, [](const std::string& line) { WriteTerminalLine(stderr, line); });
     QObject::connect(&form, &TMainForm::closeRequested, &app, &QCoreApplication::quit);
     // No browser here: the chat page's address goes to the log.
     QObject::connect(&form.ChatBrowser, &TWebBrowser::navigated, &form,

@@ -31,8 +31,8 @@ void AnswerWhenFound(TMainForm& form, const std::string& name, const ConsoleRepl
                 reply.err(name + ": the connection closed before the results came");
             } else {
                 const int n = f->foundMp3List.Count();
-                reply.out(name + ": " + (n == 0 ? std::string("no results")
-                                                : std::to_string(n) + (n == 1 ? " result" : " results")));
+                reply.out(name + ": " +
+                          (n == 0 ? std::string("no results") : std::to_string(n) + (n == 1 ? " result" : " results")));
             }
             reply.done();
         },

@@ -1,10 +1,10 @@
 #include "headless/session_commands.h"
 
+#include <QTimer>
+
 #include "app/main_form.h"
 #include "headless/connect_retry.h"
 #include "transfers/transfer_row.h"
-
-#include <QTimer>
 
 namespace {
 
@@ -51,7 +51,8 @@ void Status(TMainForm& form, TConnectRetry& retry, const ConsoleReply& reply) {
 std::vector<ConsoleCommand> SessionCommands(TConnectRetry& retry) {
     TConnectRetry* r = &retry;
     return {
-        {"status", "", [r](TMainForm& form, const std::string&, const ConsoleReply& reply) { Status(form, *r, reply); }},
+        {"status", "",
+         [r](TMainForm& form, const std::string&, const ConsoleReply& reply) { Status(form, *r, reply); }},
         {"connect", "",
          [r](TMainForm& form, const std::string&, const ConsoleReply& reply) {
              if (form.MyClient.State() != wsClosed) {

@@ -1,10 +1,10 @@
 #include "headless/terminal_text.h"
 
-#include "platform/legacy_text.h"
-
 #include <langinfo.h>
 #include <strings.h>
 #include <unistd.h>
+
+#include "platform/legacy_text.h"
 
 bool IsUtf8Terminal(std::FILE* stream) {
     if (!::isatty(::fileno(stream))) return false;

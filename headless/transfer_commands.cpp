@@ -96,8 +96,7 @@ ConsoleCommand DownloadCommand() {
 
 ConsoleCommand TransfersCommand() {
     return {"transfers", "", [](TMainForm& form, const std::string&, const ConsoleReply& reply) {
-                if (form.downloadListView.Count() == 0 && form.UploadListView.Count() == 0)
-                    reply.out("no transfers");
+                if (form.downloadListView.Count() == 0 && form.UploadListView.Count() == 0) reply.out("no transfers");
                 PrintRows("download", form.downloadListView, reply.out);
                 PrintRows("upload", form.UploadListView, reply.out);
             }};

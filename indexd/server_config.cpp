@@ -1,9 +1,9 @@
 #include "indexd/server_config.h"
 
-#include "indexd/wire_text.h"
-
 #include <algorithm>
 #include <iterator>
+
+#include "indexd/wire_text.h"
 
 namespace {
 
@@ -65,10 +65,10 @@ std::optional<ServerConfig> ParseServerArguments(const std::vector<std::string>&
             continue;
         }
         static const char* const kValued[] = {
-            "--address",      "--public-address", "--ftp",         "--ftp-root",    "--db",
-            "--max-users",    "--idle-limit",     "--http-port",   "--session-port", "--search-port",
-            "--probe-port",   "--password-threads", "--name",      "--city",        "--peer",
-            "--password-hash"};
+            "--address",      "--public-address", "--ftp",        "--ftp-root",
+            "--db",           "--max-users",      "--idle-limit", "--http-port",
+            "--session-port", "--search-port",    "--probe-port", "--password-threads",
+            "--name",         "--city",           "--peer",       "--password-hash"};
         if (std::find(std::begin(kValued), std::end(kValued), option) == std::end(kValued)) {
             message = "sondrel-indexd: unknown option " + option + "\n" + ServerUsage();
             return std::nullopt;

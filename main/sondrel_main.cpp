@@ -1,11 +1,11 @@
 // sondrel: the desktop window, or with --headless the console front end, or
 // with --send one command to a running console front end.
 
+#include <cstdio>
+
 #include "app/command_line.h"
 #include "headless/control_client.h"
 #include "headless/headless_main.h"
-
-#include <cstdio>
 
 #ifdef SONDREL_HAVE_GUI
 #include "gui/gui_main.h"

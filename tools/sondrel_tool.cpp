@@ -1,11 +1,11 @@
 // sondrel-tool: small commands for people who look into the protocol and the
 // shared-file list.
 
-#include "app/command_line.h"
-#include "tools/tool_commands.h"
-
 #include <cstdio>
 #include <string>
+
+#include "app/command_line.h"
+#include "tools/tool_commands.h"
 
 namespace {
 

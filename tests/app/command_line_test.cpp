@@ -3,11 +3,13 @@
 // option named in an error.
 
 #include "app/command_line.h"
-#include "support/program_process.h"
-#include "support/sandbox.h"
+
+#include <gtest/gtest.h>
 
 #include <QFileInfo>
-#include <gtest/gtest.h>
+
+#include "support/program_process.h"
+#include "support/sandbox.h"
 
 namespace {
 

@@ -2,8 +2,14 @@
 // cause of each failed attempt in its log; answers that waiting cannot mend
 // end it with their own status.
 
-#include "app/main_form.h"
 #include "headless/connect_retry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+
+#include "app/main_form.h"
 #include "headless/headless_dialogs.h"
 #include "profile/person.h"
 #include "support/loopback.h"
@@ -12,11 +18,6 @@
 #include "support/session_start.h"
 #include "support/wait.h"
 #include "support/web_server.h"
-
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <regex>
 
 namespace {
 
@@ -85,8 +86,8 @@ protected:
 TEST_F(ConnectRetryTest, BeforeItsServersAreUpItRetriesWithAGrowingDelayUntilItLogsIn) {
     // First the server index does not answer at all.
     const std::string indexAddress = TestLoopbackAddress(100);
-    const std::string deadIndex = "http://" + indexAddress + ":" + std::to_string(FreePort(indexAddress)) +
-                                  "/pelkor/servlist.txt";
+    const std::string deadIndex =
+        "http://" + indexAddress + ":" + std::to_string(FreePort(indexAddress)) + "/pelkor/servlist.txt";
     setenv("SONDREL_SERVER_INDEX_URL", deadIndex.c_str(), 1);
     StartRetry();
     form->ConnectTimerTimer();  // ten seconds after start
@@ -103,8 +104,8 @@ TEST_F(ConnectRetryTest, BeforeItsServersAreUpItRetriesWithAGrowingDelayUntilItL
     const std::string address = TestLoopbackAddress(1);
     setenv("SONDREL_SERVER", address.c_str(), 1);
     ServeIndexNaming(address);
-    ASSERT_TRUE(WaitUntil(
-        [&] { return attempts().back().first.rfind("could not connect to " + address, 0) == 0; }, 20000))
+    ASSERT_TRUE(
+        WaitUntil([&] { return attempts().back().first.rfind("could not connect to " + address, 0) == 0; }, 20000))
         << attempts().back().first;
 
     // The server comes up: the next attempt logs in, and no further attempt is made.
@@ -134,8 +135,8 @@ TEST_F(ConnectRetryTest, AServerNotInTheListAndAFullServerAreRetried) {
     // Now the right one, but full: "402" closes the session before a login.
     server.configure([](S::Script& s) { s.greeting = "402 Server is full"; });
     setenv("SONDREL_SERVER", address.c_str(), 1);
-    ASSERT_TRUE(WaitUntil([&] { return attempts().size() >= 3 && attempts().back().first == "the server is full"; },
-                          20000));
+    ASSERT_TRUE(
+        WaitUntil([&] { return attempts().size() >= 3 && attempts().back().first == "the server is full"; }, 20000));
     server.configure([](S::Script& s) { s.greeting = "201 Welcome to the server"; });
     ASSERT_TRUE(WaitUntil([&] { return retry->loggedIn(); }, 20000));
     EXPECT_EQ(fatalStatus, 0);

@@ -1,15 +1,15 @@
 // The always-on node as a service manager and an operator meet it: its exit
 // statuses, and its control socket driven by `sondrel --send`.
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include "headless/connect_retry.h"
 #include "support/loopback.h"
 #include "support/program_process.h"
 #include "support/sandbox.h"
 #include "support/scripted_index_server.h"
 #include "support/web_server.h"
-
-#include <gtest/gtest.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -84,8 +84,8 @@ TEST_F(Node, SendDrivesItThroughTheControlSocket) {
     ASSERT_TRUE(node->waitForStderr("download list received")) << node->err();
     Answer status = Send({"status"});
     EXPECT_EQ(status.status, 0) << status.err;
-    EXPECT_EQ(status.out, "session: connected to Pelkor (" + server->address() + "), FTP server " +
-                              server->address() + "\nshared list: 0 / 0 sent\ntransfers running: 0 downloads, 0 uploads\n");
+    EXPECT_EQ(status.out, "session: connected to Pelkor (" + server->address() + "), FTP server " + server->address() +
+                              "\nshared list: 0 / 0 sent\ntransfers running: 0 downloads, 0 uploads\n");
 
     Answer search = Send({"search", "antis"});
     EXPECT_EQ(search.status, 0) << search.err;
