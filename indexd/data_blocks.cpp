@@ -33,6 +33,11 @@ bool ClientBlockReader::begin(std::string_view argument) {
     return true;
 }
 
+void ClientBlockReader::refuse(std::string fault) {
+    *this = ClientBlockReader();
+    fault_ = std::move(fault);
+}
+
 ClientBlockReader::Step ClientBlockReader::addLine(std::string_view line) {
     // Until the announced text is in, every line is text; a refused block
     // ends at the first end line whatever it announced.

@@ -15,14 +15,20 @@ std::string ServerBlock(std::string_view content);
 // a monster block gets its refusal and stays in step.
 class ClientBlockReader {
 public:
-    static constexpr size_t kMaxUnpacked = 16u << 20;
-    static constexpr size_t kMaxText = 24u << 20;
+    // A client sends its list in batches of 50 files, a few KiB each at
+    // most: room for ten times that.
+    static constexpr size_t kMaxUnpacked = 1u << 20;
+    static constexpr size_t kMaxText = 2u << 20;
 
     enum class Step { Text, Done };
 
     // The "212" line's argument; false when the sizes are missing or absurd
     // (the block is then read and thrown away).
     bool begin(std::string_view argument);
+    // Reads the block through to its end without keeping anything; content() then gives nothing.
+    void refuse(std::string fault);
+    // The text kept so far.
+    size_t held() const { return text_.size(); }
     // One line while the block is open: Done when it was the end line.
     Step addLine(std::string_view line);
     // After Done: the content, or nothing when the text did not check out.

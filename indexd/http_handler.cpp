@@ -18,6 +18,8 @@ const char* StatusText(int status) {
             return "Method Not Allowed";
         case 413:
             return "Payload Too Large";
+        case 429:
+            return "Too Many Requests";
         default:
             return "Error";
     }
@@ -70,7 +72,7 @@ std::string HttpHandler::ServerIndex(const ServerState& state) {
 }
 
 HttpResponse HttpHandler::Respond(ServerState& state, const std::string& method, const std::string& target,
-                                  const std::string& body) {
+                                  const std::string& body, const std::string& peer) {
     const size_t q = target.find('?');
     const std::string path = target.substr(0, q);
     const std::string query = q == std::string::npos ? "" : target.substr(q + 1);
@@ -85,6 +87,12 @@ HttpResponse HttpHandler::Respond(ServerState& state, const std::string& method,
     }
     if (path == "/kelmo/send") {
         const std::string& form = method == "POST" ? body : query;
+        // Anyone may post under any nick; what one address may not do is
+        // flood the history away.
+        const auto now = Clock::now();
+        if (!state.chatPosts.available(peer, now)) return Plain(429, "too many messages, wait a little\n");
+        state.chatPosts.spend(peer, 1, now);
+        if (!state.chatPosts.available(peer, now)) state.log("chat: " + peer + " posts too fast; it waits a little");
         if (!state.chat.post(FormValue(form, "nick"), FormValue(form, "text")))
             return Plain(400, "a message needs a nick and a text\n");
         return {200, "application/json; charset=utf-8", "{\"last\":" + std::to_string(state.chat.lastId()) + "}"};
@@ -119,7 +127,7 @@ void HttpHandler::onInput(std::string_view bytes) {
         if (received_.size() - headEnd - 4 < *n) return;  // the rest is on its way
         body = received_.substr(headEnd + 4, *n);
     }
-    send(Respond(state_, method, target, body));
+    send(Respond(state_, method, target, body, connection_.peer()));
 }
 
 void HttpHandler::onTick(Clock::time_point now) {

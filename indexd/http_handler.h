@@ -25,10 +25,12 @@ public:
 
     void onInput(std::string_view bytes) override;
     void onTick(Clock::time_point now) override;
+    size_t bufferedBytes() const override { return received_.size(); }
 
-    // method "GET" or "POST", target with its query, the body of a POST.
+    // method "GET" or "POST", target with its query, the body of a POST;
+    // peer: the asker's address (chat posts are limited per address).
     static HttpResponse Respond(ServerState& state, const std::string& method, const std::string& target,
-                                const std::string& body);
+                                const std::string& body, const std::string& peer);
     // The server index file: name, city and address lines of this server,
     // then of every other server it was told of.
     static std::string ServerIndex(const ServerState& state);

@@ -5,6 +5,7 @@
 #include "indexd/password_worker.h"
 #include "indexd/probe_handler.h"
 #include "indexd/search_handler.h"
+#include "indexd/server_limits.h"
 #include "indexd/server_state.h"
 #include "indexd/session_handler.h"
 #include "indexd/store.h"
@@ -26,7 +27,7 @@ public:
 IndexServer::IndexServer(ServerConfig config, ServerLog log)
     : config_(std::move(config)),
       log_(config_.quiet ? QuietLog() : std::move(log)),
-      loop_(std::make_unique<EventLoop>()) {}
+      loop_(std::make_unique<EventLoop>(log_)) {}
 
 IndexServer::~IndexServer() {
     loop_.reset();  // handlers go before the state they point into
@@ -39,6 +40,19 @@ bool IndexServer::start(std::string& error) {
     passwords_ = std::make_unique<PasswordWorker>(config_.passwordLimits, config_.passwordThreads);
     state_ = std::make_unique<ServerState>(config_, log_, *store_, *passwords_);
     ServerState& state = *state_;
+    const size_t descriptors = RaiseDescriptorLimit();
+    state.limits = FitConnectionLimits(config_, descriptors);
+    const ConnectionLimits& limits = state.limits;
+    if (!limits.shortfall.empty()) log_(limits.shortfall);
+    loop_->setBufferBudget(ServerState::BufferMemory(config_));
+    const std::string full = "402 Server is full\r\n";
+    const ListenerLimits sessionLimits{limits.sessions, limits.sessionsPerHost, full, "session port"};
+    const ListenerLimits searchLimits{limits.searches, limits.searchesPerHost, full, "search port"};
+    const ListenerLimits probeLimits{limits.probes, limits.probesPerHost, "", "probe port"};
+    const ListenerLimits webLimits{
+        limits.web, limits.webPerHost,
+        "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nRetry-After: 5\r\nConnection: close\r\n\r\n",
+        "web port"};
 
     loop_->watch(passwords_->readyFd(), [this] { passwords_->deliver(); });
     const std::string& a = config_.address;
@@ -50,27 +64,31 @@ bool IndexServer::start(std::string& error) {
                     return std::make_unique<FullHandler>(c);
                 return std::make_unique<SessionHandler>(c, state);
             },
-            error) &&
+            error, sessionLimits) &&
         loop_->listen(
             a, config_.searchPort,
             [&state](Connection& c) -> std::unique_ptr<ConnectionHandler> {
                 if (state.searchConnections >= state.connectionLimit()) return std::make_unique<FullHandler>(c);
                 return std::make_unique<SearchHandler>(c, state);
             },
-            error) &&
+            error, searchLimits) &&
         loop_->listen(
-            a, config_.probePort, [&state](Connection& c) { return std::make_unique<ProbeHandler>(c, state); },
-            error) &&
+            a, config_.probePort, [&state](Connection& c) { return std::make_unique<ProbeHandler>(c, state); }, error,
+            probeLimits) &&
         (config_.httpPort == 0 ||
          loop_->listen(
-             a, config_.httpPort, [&state](Connection& c) { return std::make_unique<HttpHandler>(c, state); }, error));
+             a, config_.httpPort, [&state](Connection& c) { return std::make_unique<HttpHandler>(c, state); }, error,
+             webLimits));
     if (!ok) return false;
     std::string ftp;
     for (const std::string& f : state.ftpServers) ftp += (ftp.empty() ? "" : ", ") + f;
     log_("listening on " + a + " (session " + std::to_string(config_.sessionPort) + ", search " +
          std::to_string(config_.searchPort) + ", probe " + std::to_string(config_.probePort) +
          (config_.httpPort ? ", web " + std::to_string(config_.httpPort) : std::string()) + "); FTP servers " + ftp +
-         "; " + std::to_string(store_->userCount()) + " registered users");
+         "; " + std::to_string(store_->userCount()) + " registered users; " + std::to_string(descriptors) +
+         " descriptors: " + std::to_string(limits.sessions) + " sessions, " + std::to_string(limits.searches) +
+         " searches, " + std::to_string(limits.web) + " web, " + std::to_string(limits.probes) + " probes at most, " +
+         std::to_string(config_.connectionsPerHost) + " per address");
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "indexd/search_handler.h"
 
+#include <algorithm>
+
 #include "indexd/data_blocks.h"
 #include "indexd/search_query.h"
 #include "indexd/server_state.h"
@@ -7,10 +9,13 @@
 
 SearchHandler::SearchHandler(Connection& connection, ServerState& state) : connection_(connection), state_(state) {
     ++state_.searchConnections;
+    ++state_.searchesFrom[connection_.peer()];
 }
 
 void SearchHandler::onClosed() {
     --state_.searchConnections;
+    auto it = state_.searchesFrom.find(connection_.peer());
+    if (it != state_.searchesFrom.end() && --it->second <= 0) state_.searchesFrom.erase(it);
 }
 
 std::string SearchHandler::Results(const ServerState& state, const SearchQuery& query) {
@@ -39,19 +44,36 @@ void SearchHandler::onInput(std::string_view bytes) {
 
 void SearchHandler::processLines() {
     backlog_ = false;
+    const bool wasDeferred = deferred_;
+    deferred_ = false;
+    const std::string& host = connection_.peer();
     for (int taken = 0;; ++taken) {
-        if (taken == kSearchesPerTurn) {
+        if (taken == kSearchesPerTurn || connection_.outputBacklogged()) {
             backlog_ = true;
+            return;
+        }
+        if (lines_.buffered() == 0) break;
+        auto now = Clock::now();
+        // One address's searches take at most their share of the loop's
+        // time; past it they wait, and everybody else's go on.
+        if (!state_.searchTime.available(host, now)) {
+            deferred_ = true;
+            if (!wasDeferred)
+                state_.log("search " + std::to_string(connection_.id()) + ": " + host +
+                           " is over its share of search time; its searches wait");
             return;
         }
         std::optional<std::string> line = lines_.next();
         if (!line) break;
+        lastLine_ = now;
         std::optional<SearchQuery> query = SearchQuery::Parse(*line);
         if (!query) {
             state_.log("search " + std::to_string(connection_.id()) + ": ignoring a line that is no search");
             continue;
         }
         connection_.send(ServerBlock(Results(state_, *query)));
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - now).count();
+        state_.searchTime.spend(host, ms, Clock::now());
     }
     if (lines_.overflowed()) {
         state_.log("search " + std::to_string(connection_.id()) + ": line too long; closing");
@@ -61,10 +83,25 @@ void SearchHandler::processLines() {
 }
 
 void SearchHandler::onTick(Clock::time_point now) {
-    // A search connection is quiet between searches; it times out only
-    // when no session from its host is logged in.
-    if (now - connection_.lastInput() < state_.config.idleLimit) return;
-    if (state_.hostsLoggedIn.count(connection_.peer())) return;
+    if (deferred_) {
+        processLines();
+        return;
+    }
+    // A search connection is quiet between searches, and the client ends
+    // its session when it closes: while its address has as many sessions
+    // logged in as search connections, it stays. Past that (or with no
+    // session at all) it must send a whole search line now and then.
+    const std::string& host = connection_.peer();
+    const auto sessions = state_.hostsLoggedIn.find(host);
+    const auto searches = state_.searchesFrom.find(host);
+    if (sessions != state_.hostsLoggedIn.end() && searches != state_.searchesFrom.end() &&
+        searches->second <= sessions->second)
+        return;
+    const auto limit = sessions == state_.hostsLoggedIn.end()
+                           ? std::min(state_.config.loginLimit, state_.config.idleLimit)
+                           : state_.config.idleLimit;
+    if (now - lastLine_ < limit) return;
+    state_.log("search " + std::to_string(connection_.id()) + " from " + host + ": idle too long");
     connection_.send("401 Request timed out\r\n");
     connection_.closeAfterSending();
 }

@@ -20,6 +20,8 @@ public:
     void onClosed() override;
     bool hasBacklog() const override { return backlog_; }
     void onResume() override { processLines(); }
+    size_t bufferedBytes() const override { return lines_.buffered(); }
+    bool wantsInput() const override { return !deferred_; }
 
     // The result lines for a query: "host|user|artist|song|album|year|quality|size|comment|file|",
     // "NULL" for an empty value, each ended by CR LF.
@@ -32,4 +34,7 @@ private:
     ServerState& state_;
     LineBuffer lines_;
     bool backlog_ = false;
+    // This address has used its share of search time; the next tick goes on.
+    bool deferred_ = false;
+    Clock::time_point lastLine_ = Clock::now();
 };

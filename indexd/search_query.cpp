@@ -1,5 +1,7 @@
 #include "indexd/search_query.h"
 
+#include <algorithm>
+
 #include "app/str_args.h"
 #include "indexd/catalogue.h"
 #include "indexd/wire_text.h"
@@ -20,6 +22,26 @@ bool StartsWith(const std::string& value, char folded) {
     return folded == 0 || (!value.empty() && FoldAscii(value[0]) == folded);
 }
 
+// The words a file must hold, so that each costs one match: a word is kept
+// once, and a word found inside another is dropped, since any file with the
+// longer one has it too.
+std::vector<std::string> SearchWords(const std::string& text) {
+    std::vector<std::string> words;
+    const StrArgs split(text, " \t");
+    for (int i = 0; i < split.count && words.size() < SearchQuery::kMaxWords; ++i) {
+        std::string word = FoldAscii(std::string_view(split.str(i)).substr(0, SearchQuery::kMaxWordLength));
+        if (std::find(words.begin(), words.end(), word) == words.end()) words.push_back(std::move(word));
+    }
+    std::vector<std::string> kept;
+    for (size_t i = 0; i < words.size(); ++i) {
+        bool inside = false;
+        for (size_t j = 0; j < words.size() && !inside; ++j)
+            inside = j != i && words[j].size() > words[i].size() && words[j].find(words[i]) != std::string::npos;
+        if (!inside) kept.push_back(words[i]);
+    }
+    return kept;
+}
+
 }  // namespace
 
 std::optional<SearchQuery> SearchQuery::Parse(std::string_view line) {
@@ -32,10 +54,7 @@ std::optional<SearchQuery> SearchQuery::Parse(std::string_view line) {
     for (int i = 1; i <= last - 8; ++i) parts.push_back(fields.str(i));
     SearchQuery q;
     const std::string text = Join(parts, 0, parts.size(), " ");
-    if (text != "NONE") {
-        const StrArgs words(text, " \t");
-        for (int i = 0; i < words.count; ++i) q.words.push_back(FoldAscii(words.str(i)));
-    }
+    if (text != "NONE") q.words = SearchWords(text);
     q.artistLetter = Letter(fields.str(last - 7));
     q.songLetter = Letter(fields.str(last - 6));
     q.albumLetter = Letter(fields.str(last - 5));

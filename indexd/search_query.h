@@ -22,8 +22,12 @@ struct SharedFile;
 struct SearchQuery {
     static constexpr size_t kMaxResults = 200;
     static constexpr size_t kDefaultResults = 50;
+    // What of the text counts: its first words, each cut to a length (a
+    // longer word only narrows the search further).
+    static constexpr size_t kMaxWords = 8;
+    static constexpr size_t kMaxWordLength = 64;
 
-    std::vector<std::string> words;                          // case folded
+    std::vector<std::string> words;                          // case folded, each once, none inside another
     char artistLetter = 0, songLetter = 0, albumLetter = 0;  // folded; 0: any
     std::optional<uint64_t> maxBitRate;
     std::optional<uint64_t> sizeBelow;  // bytes

@@ -37,6 +37,9 @@ std::string ServerUsage() {
            "  --db PATH            the SQLite file of users and requests (default indexd.db)\n"
            "  --max-users N        users online at most (default 500)\n"
            "  --idle-limit S       seconds of silence before 401 (default 300)\n"
+           "  --login-limit S      seconds a session has to log in (default 30)\n"
+           "  --per-host N         connections from one address per port (default 16, web 32)\n"
+           "  --memory MB          for client buffers and shared-file lists together (default 2048)\n"
            "  --http-port N        server index and chat page (default 8080, 0: none)\n"
            "  --session-port N, --search-port N, --probe-port N   (1500, 1600, 1501)\n"
            "  --name NAME, --city CITY   this server in the server index\n"
@@ -99,6 +102,12 @@ std::optional<ServerConfig> ParseServerArguments(const std::vector<std::string>&
             ok = Number(value, 1000000, n) && n > 0 && (c.maxUsers = n, true);
         else if (option == "--idle-limit")
             ok = Number(value, 86400, n) && n > 0 && (c.idleLimit = std::chrono::seconds(n), true);
+        else if (option == "--login-limit")
+            ok = Number(value, 3600, n) && n > 0 && (c.loginLimit = std::chrono::seconds(n), true);
+        else if (option == "--per-host")
+            ok = Number(value, 100000, n) && n > 0 && (c.connectionsPerHost = n, true);
+        else if (option == "--memory")
+            ok = Number(value, 1u << 20, n) && n >= 16 && (c.memoryMiB = n, true);
         else if (option == "--http-port")
             ok = port(c.httpPort);
         else if (option == "--session-port")

@@ -22,6 +22,12 @@ struct ServerConfig {
     std::string ftpRoot;  // the FTP server's folder on this machine; empty: not here
     size_t maxUsers = 500;
     std::chrono::seconds idleLimit{300};
+    // A session connection must log in this soon.
+    std::chrono::seconds loginLimit{30};
+    // Session, search and probe connections from one address (web: twice).
+    size_t connectionsPerHost = 16;
+    // Memory for client buffers and shared-file lists together, MiB.
+    size_t memoryMiB = 2048;
     std::string name = "Sondrel", city = "Vilnius";
     std::vector<PeerServer> peers;
     PasswordWorker::Limits passwordLimits = PasswordWorker::Interactive();

@@ -1,7 +1,8 @@
 #pragma once
 // What every connection handler of one server shares: the settings, the log,
-// the store, the files online, the password workers, the chat, and who is
-// logged in from where.
+// the store, the files online, the password workers, the chat, who is
+// logged in from where, and the limits that keep any one client from taking
+// more than its share.
 
 #include <map>
 #include <string>
@@ -9,7 +10,11 @@
 
 #include "indexd/catalogue.h"
 #include "indexd/chat_room.h"
+#include "indexd/host_budget.h"
+#include "indexd/list_budget.h"
+#include "indexd/login_throttle.h"
 #include "indexd/server_config.h"
+#include "indexd/server_limits.h"
 #include "indexd/server_log.h"
 
 class PasswordWorker;
@@ -17,19 +22,42 @@ class SessionHandler;
 class Store;
 
 struct ServerState {
+    // Of the memory budget, what the shared-file lists may take; the rest is for buffers.
+    static size_t ListMemory(const ServerConfig& c) { return (c.memoryMiB << 20) / 4 * 3; }
+    static size_t BufferMemory(const ServerConfig& c) { return (c.memoryMiB << 20) / 4; }
+    // One user's list, and the lists of the users logged in from one address.
+    static constexpr size_t kListPerUser = 16u << 20;
+    static constexpr size_t kListPerHost = 64u << 20;
+    // Server time for the searches of one address: ms per second, and the burst.
+    static constexpr double kSearchMsPerSecond = 200, kSearchMsBurst = 400;
+    // Chat posts of one address: per second, and the burst.
+    static constexpr double kChatPostsPerSecond = 0.2, kChatPostsBurst = 5;
+
     ServerState(const ServerConfig& c, ServerLog l, Store& s, PasswordWorker& p)
-        : config(c), log(std::move(l)), store(s), passwords(p), ftpServers(c.ftpList()) {}
+        : config(c),
+          log(std::move(l)),
+          store(s),
+          passwords(p),
+          ftpServers(c.ftpList()),
+          limits(FitConnectionLimits(c, 1u << 20)),
+          lists(ListMemory(c), kListPerUser, kListPerHost) {}
 
     const ServerConfig& config;
     ServerLog log;
     Store& store;
     PasswordWorker& passwords;
     const std::vector<std::string> ftpServers;
+    ConnectionLimits limits;
     Catalogue catalogue;
     ChatRoom chat;
+    LoginThrottle logins;
+    ListBudget lists;
+    HostBudget searchTime{kSearchMsPerSecond, kSearchMsBurst};
+    HostBudget chatPosts{kChatPostsPerSecond, kChatPostsBurst};
 
     std::map<std::string, SessionHandler*> online;  // logged-in sessions by user name
     std::map<std::string, int> hostsLoggedIn;       // peer address -> logged-in sessions from it
+    std::map<std::string, int> searchesFrom;        // peer address -> search connections from it
     size_t sessionConnections = 0, searchConnections = 0;
 
     size_t usersOnline() const { return online.size(); }

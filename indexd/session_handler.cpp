@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+
 #include "app/str_args.h"
 #include "indexd/password_worker.h"
 #include "indexd/server_state.h"
@@ -15,8 +17,19 @@ constexpr size_t kMaxProfileField = 256;
 // Bytes a client may push while its password is being checked.
 constexpr size_t kMaxHeldInput = 64 * 1024;
 constexpr size_t kMaxRequestsPerUser = 1000;
+// Requests aimed at one owner, in all and from one requester, and the
+// longest file name a request may name (as long as file systems allow).
+constexpr size_t kMaxRequestsPerOwner = 2000;
+constexpr size_t kMaxRequestsPerPair = 500;
+constexpr size_t kMaxRequestedName = 255;
+// A download or upload list answer holds at most this much; the oldest
+// requests come first, so what is cut are the newest.
+constexpr size_t kMaxListAnswer = 512 * 1024;
 // Lines taken from one client per turn of the loop.
 constexpr int kLinesPerTurn = 16;
+// What a session taken over by a login elsewhere is told: the client shows
+// the word after the code and does not come back.
+constexpr const char* kTakenOver = "404 Prisijungta-kitur (this name logged in from another computer)";
 
 // What a log line shows of a client's line: its start, printable.
 std::string Shown(std::string_view line) {
@@ -28,6 +41,13 @@ std::string Shown(std::string_view line) {
 
 }  // namespace
 
+struct SessionHandler::PendingLogin {
+    UserRecord profile;
+    std::string password;
+    std::string key;
+    ~PendingLogin() { sodium_memzero(password.data(), password.size()); }
+};
+
 struct SessionHandler::Command {
     std::string_view text;
     bool exact;       // the whole line, or its start with an argument after it
@@ -37,12 +57,13 @@ struct SessionHandler::Command {
 
 const SessionHandler::Command SessionHandler::kCommands[] = {
     {"230 USERDATA ", false, false, &SessionHandler::userData},
-    {"250 VERSION", true, false, &SessionHandler::version},
-    {"230 SERVERLIST", true, false, &SessionHandler::serverList},
+    {"250 VERSION", true, true, &SessionHandler::version},
+    {"230 SERVERLIST", true, true, &SessionHandler::serverList},
     {"230 DOWNLOADLIST", true, true, &SessionHandler::downloadList},
     {"230 UPLOADLIST", true, true, &SessionHandler::uploadList},
-    {"230 HELLO", true, false, &SessionHandler::hello},
+    {"230 HELLO", true, true, &SessionHandler::hello},
     {"230 REQUEST|", false, true, &SessionHandler::request},
+    // Before a login a block is read and thrown away (see blockHeader).
     {"212 ", false, false, &SessionHandler::blockHeader},
 };
 
@@ -60,10 +81,16 @@ void SessionHandler::onClosed() {
     --state_.sessionConnections;
 }
 
+size_t SessionHandler::bufferedBytes() const {
+    return lines_.buffered() + (block_ ? block_->held() : 0);
+}
+
 void SessionHandler::takenOver() {
-    state_.log("session " + std::to_string(connection_.id()) + ": " + user_ + " logged in elsewhere; closing this one");
+    state_.log("session " + std::to_string(connection_.id()) + ": " + user_ +
+               " logged in elsewhere; telling this one (" + connection_.peer() + ") and closing it");
     logOut();
-    connection_.closeNow();
+    reply(kTakenOver);
+    connection_.closeAfterSending();
 }
 
 void SessionHandler::onInput(std::string_view bytes) {
@@ -80,12 +107,13 @@ void SessionHandler::processLines() {
             if (lines_.buffered() > kMaxHeldInput) connection_.closeNow();
             return;
         }
-        if (taken == kLinesPerTurn) {
+        if (taken == kLinesPerTurn || connection_.outputBacklogged()) {
             backlog_ = true;
             return;
         }
         std::optional<std::string> line = lines_.next();
         if (!line) break;
+        lastLine_ = Clock::now();
         handle(*line);
     }
     if (lines_.overflowed() && !connection_.closing()) {
@@ -96,9 +124,21 @@ void SessionHandler::processLines() {
 }
 
 void SessionHandler::onTick(Clock::time_point now) {
-    if (now - connection_.lastInput() < state_.config.idleLimit) return;
-    state_.log("session " + std::to_string(connection_.id()) + (user_.empty() ? "" : " (" + user_ + ")") +
-               ": idle too long");
+    if (pending_ && now >= pendingUntil_) {
+        tryLogin(now);
+        if (!awaitingPassword_) processLines();
+        return;
+    }
+    // Bytes alone do not count: a client that trickles a byte now and then
+    // without ever finishing a line is as good as silent.
+    const char* why = nullptr;
+    if (user_.empty() && now - notLoggedInSince_ >= state_.config.loginLimit)
+        why = ": no login in time";
+    else if (now - lastLine_ >= state_.config.idleLimit)
+        why = ": idle too long";
+    if (!why || (awaitingPassword_ && !pending_)) return;
+    state_.log("session " + std::to_string(connection_.id()) + (user_.empty() ? "" : " (" + user_ + ")") + " from " +
+               connection_.peer() + why);
     reply("401 Request timed out");
     connection_.closeAfterSending();
 }
@@ -148,6 +188,12 @@ std::optional<UserRecord> SessionHandler::ParseUserData(std::string_view argumen
     return u;
 }
 
+std::string SessionHandler::NameKey(std::string_view name) {
+    const size_t first = name.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return FoldAscii(name.substr(first, name.find_last_not_of(" \t") - first + 1));
+}
+
 std::string SessionHandler::NameFault(const std::string& name) {
     if (name.empty()) return "empty name";
     if (name.size() > kMaxName) return "name too long";
@@ -167,27 +213,74 @@ void SessionHandler::userData(std::string_view argument) {
         return;
     }
     logOut();  // a second login on one connection starts over
+    pending_ = std::make_unique<PendingLogin>();
+    pending_->profile = std::move(*profile);
+    pending_->password = std::move(password);
+    sodium_memzero(password.data(), password.size());
+    pending_->key = NameKey(pending_->profile.name);
+    awaitingPassword_ = true;
+    tryLogin(Clock::now());
+}
+
+void SessionHandler::refuseLogin(const std::string& reason) {
+    pending_.reset();
+    awaitingPassword_ = false;
+    answer("USER DENIED " + reason);
+}
+
+void SessionHandler::tryLogin(Clock::time_point now) {
+    const std::string& host = connection_.peer();
+    const std::string& name = pending_->profile.name;
+    std::optional<UserRecord> known = state_.store.findUser(name);
+    if (!known) {
+        // A look-alike of a registered name is that name, taken.
+        if (std::optional<UserRecord> alike = state_.store.findUserByKey(pending_->key)) {
+            state_.log("session " + std::to_string(connection_.id()) + ": login refused: \"" + name +
+                       "\" is taken as \"" + alike->name + "\"");
+            refuseLogin("name taken");
+            return;
+        }
+    }
+    const Clock::time_point at = state_.logins.allowedAt(host, pending_->key, now);
+    if (at == Clock::time_point::max()) {
+        state_.log("session " + std::to_string(connection_.id()) + ": login for " + name + " from " + host +
+                   " refused: too many failed logins");
+        refuseLogin("too many failed logins, try again later");
+        return;
+    }
+    if (at > now || !state_.logins.startCheck(host)) {
+        pendingUntil_ = at;  // the next tick looks again
+        return;
+    }
+    std::unique_ptr<PendingLogin> login = std::move(pending_);
     std::weak_ptr<bool> alive = alive_;
-    std::optional<UserRecord> known = state_.store.findUser(profile->name);
+    // The throttle learns every result, also of a client that left before it came.
+    using Outcome = LoginThrottle::Outcome;
+    auto learn = [state = &state_, host, key = login->key](Outcome outcome) {
+        state->logins.finished(host, key, outcome, Clock::now());
+    };
     bool queued;
     if (known) {
-        queued = state_.passwords.verify(std::move(password), known->passwordHash,
-                                         [this, alive, profile = *profile](bool ok, const std::string&) {
+        queued = state_.passwords.verify(std::move(login->password), known->passwordHash,
+                                         [this, alive, learn, profile = login->profile](bool ok, const std::string&) {
+                                             learn(ok ? Outcome::Matched : Outcome::Failed);
                                              if (!alive.expired()) passwordChecked(ok, profile);
                                          });
     } else {
-        std::string kept = password;  // for a check instead, should the name be taken meanwhile
-        queued = state_.passwords.hash(std::move(password), [this, alive, profile = *profile, kept = std::move(kept)](
-                                                                bool ok, const std::string& hash) mutable {
-            if (!alive.expired()) registered(ok, profile, kept, hash);
-            sodium_memzero(kept.data(), kept.size());
-        });
+        std::string kept = login->password;  // for a check instead, should the name be taken meanwhile
+        queued = state_.passwords.hash(std::move(login->password),
+                                       [this, alive, learn, profile = login->profile, kept = std::move(kept)](
+                                           bool ok, const std::string& hash) mutable {
+                                           learn(Outcome::NoCheck);
+                                           if (!alive.expired()) registered(ok, profile, kept, hash);
+                                           sodium_memzero(kept.data(), kept.size());
+                                       });
     }
     if (!queued) {
+        learn(Outcome::NoCheck);
+        awaitingPassword_ = false;
         answer("USER DENIED server busy, try again");
-        return;
     }
-    awaitingPassword_ = true;
 }
 
 void SessionHandler::registered(bool ok, const UserRecord& profile, const std::string& password,
@@ -200,6 +293,12 @@ void SessionHandler::registered(bool ok, const UserRecord& profile, const std::s
     }
     UserRecord user = profile;
     user.passwordHash = hash;
+    if (auto alike = state_.store.findUserByKey(NameKey(user.name)); alike && alike->name != user.name) {
+        awaitingPassword_ = false;
+        answer("USER DENIED name taken");
+        processLines();
+        return;
+    }
     if (state_.store.addUser(user)) {
         state_.log("registered " + user.name);
         awaitingPassword_ = false;
@@ -210,10 +309,15 @@ void SessionHandler::registered(bool ok, const UserRecord& profile, const std::s
     // Someone registered the name meanwhile: this login needs that password.
     std::optional<UserRecord> known = state_.store.findUser(profile.name);
     std::weak_ptr<bool> alive = alive_;
-    if (!known ||
-        !state_.passwords.verify(password, known->passwordHash, [this, alive, profile](bool ok, const std::string&) {
-            if (!alive.expired()) passwordChecked(ok, profile);
-        })) {
+    if (!known || !state_.logins.startCheck(connection_.peer()) ||
+        !state_.passwords.verify(
+            password, known->passwordHash,
+            [this, alive, state = &state_, host = connection_.peer(), key = NameKey(profile.name), profile](
+                bool ok, const std::string&) {
+                state->logins.finished(host, key, ok ? LoginThrottle::Outcome::Matched : LoginThrottle::Outcome::Failed,
+                                       Clock::now());
+                if (!alive.expired()) passwordChecked(ok, profile);
+            })) {
         awaitingPassword_ = false;
         answer("USER DENIED server busy, try again");
         processLines();
@@ -245,6 +349,7 @@ void SessionHandler::completeLogin(const UserRecord& profile) {
     state_.online[user_] = this;
     ++state_.hostsLoggedIn[connection_.peer()];
     state_.catalogue.logIn(user_);
+    state_.lists.restart(user_, connection_.peer());
     state_.store.updateProfile(profile);
     state_.log("session " + std::to_string(connection_.id()) + ": " + user_ + " logged in from " + connection_.peer() +
                " (" + std::to_string(state_.usersOnline()) + " online)");
@@ -257,11 +362,13 @@ void SessionHandler::logOut() {
     if (it != state_.online.end() && it->second == this) {
         state_.online.erase(it);
         state_.catalogue.logOut(user_);
+        state_.lists.loggedOut(user_);
     }
     auto host = state_.hostsLoggedIn.find(connection_.peer());
     if (host != state_.hostsLoggedIn.end() && --host->second <= 0) state_.hostsLoggedIn.erase(host);
     state_.log("session " + std::to_string(connection_.id()) + ": " + user_ + " logged out");
     user_.clear();
+    notLoggedInSince_ = Clock::now();
 }
 
 void SessionHandler::version(std::string_view) {
@@ -278,16 +385,26 @@ void SessionHandler::serverList(std::string_view) {
 }
 
 void SessionHandler::downloadList(std::string_view) {
-    std::string list;
-    for (const FileRequest& r : state_.store.requestsBy(user_))
-        list += r.ftp + ":" + r.file + ":" + r.size + ":" + r.owner + "\r\n";
-    answer(list);
+    answerList(state_.store.requestsBy(user_), false);
 }
 
 void SessionHandler::uploadList(std::string_view) {
+    answerList(state_.store.requestsFor(user_), true);
+}
+
+void SessionHandler::answerList(const std::vector<FileRequest>& requests, bool upload) {
     std::string list;
-    for (const FileRequest& r : state_.store.requestsFor(user_))
-        list += r.ftp + ":" + r.file + ":" + r.size + ":" + r.requester + "\r\n";
+    size_t listed = 0;
+    for (const FileRequest& r : requests) {
+        std::string line = r.ftp + ":" + r.file + ":" + r.size + ":" + (upload ? r.requester : r.owner) + "\r\n";
+        if (list.size() + line.size() > kMaxListAnswer) break;
+        list += line;
+        ++listed;
+    }
+    if (listed < requests.size())
+        state_.log("session " + std::to_string(connection_.id()) + ": " + (upload ? "upload" : "download") +
+                   " list of " + user_ + " cut to " + std::to_string(listed) + " of " +
+                   std::to_string(requests.size()) + " requests");
     answer(list);
 }
 
@@ -311,6 +428,8 @@ void SessionHandler::request(std::string_view rest) {
         fault = "bad owner";
     else if (ContainsAny(r.file, ":") || HasControlBytes(r.file))
         fault = "file name unfit for the lists";
+    else if (r.file.size() > kMaxRequestedName)
+        fault = "file name too long";
     else if (!ParseDecimal(r.size))
         fault = "bad size";
     if (!fault.empty()) {
@@ -333,6 +452,14 @@ void SessionHandler::request(std::string_view rest) {
         answer("REQUEST DENIED too many open requests");
         return;
     }
+    const std::vector<FileRequest> forOwner = state_.store.requestsFor(r.owner);
+    const size_t fromThis = static_cast<size_t>(std::count_if(
+        forOwner.begin(), forOwner.end(), [&](const FileRequest& o) { return o.requester == r.requester; }));
+    if (forOwner.size() >= kMaxRequestsPerOwner || fromThis >= kMaxRequestsPerPair) {
+        state_.log(user_ + "'s request for " + r.file + " refused: " + r.owner + " has too many open requests");
+        answer("REQUEST DENIED owner has too many open requests");
+        return;
+    }
     if (!state_.store.insertRequest(r)) {
         state_.log("request not stored: " + state_.store.lastError());
         answer("REQUEST DENIED server error");
@@ -344,7 +471,34 @@ void SessionHandler::request(std::string_view rest) {
 
 void SessionHandler::blockHeader(std::string_view argument) {
     block_.emplace();
+    if (user_.empty()) {
+        // Nothing is kept for a client that has not logged in: the block is
+        // counted through to its end and refused.
+        block_->refuse("not logged in");
+        return;
+    }
     if (!block_->begin(argument)) state_.log("session " + std::to_string(connection_.id()) + ": " + block_->fault());
+}
+
+size_t SessionHandler::fitInBudget(std::vector<SharedFile>& files) {
+    if (firstBatch_) state_.lists.restart(user_, connection_.peer());
+    size_t kept = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+        SharedFile& file = files[i];
+        // A file listed already is replaced, and gives its room back.
+        const SharedFile* old = firstBatch_ ? nullptr : state_.catalogue.find(user_, file.file);
+        const size_t before = old ? ListBudget::Cost(*old) : 0;
+        if (!state_.lists.take(user_, ListBudget::Cost(file))) break;
+        state_.lists.giveBack(user_, before);
+        if (kept != i) files[kept] = std::move(file);
+        ++kept;
+    }
+    if (kept < files.size())
+        state_.log("memory: " + user_ + "'s list is at its share (" + std::to_string(state_.lists.ofUser(user_) >> 10) +
+                   " KiB, " + std::to_string(state_.lists.total() >> 20) + " MiB for all lists); " +
+                   std::to_string(files.size() - kept) + " files not taken");
+    files.resize(kept);
+    return kept;
 }
 
 void SessionHandler::blockEnd() {
@@ -375,10 +529,12 @@ void SessionHandler::blockEnd() {
         files.push_back(std::move(*file));
     }
     const size_t offered = files.size();
+    const size_t fitting = fitInBudget(files);
     const size_t taken = state_.catalogue.post(user_, std::move(files), firstBatch_);
     firstBatch_ = false;
     state_.log(user_ + " shares " + std::to_string(taken) + " more files" +
                (skipped ? " (" + std::to_string(skipped) + " lines unreadable)" : "") +
-               (taken < offered ? " (over the limit: " + std::to_string(offered - taken) + ")" : ""));
+               (fitting < offered ? " (over the memory share: " + std::to_string(offered - fitting) + ")" : "") +
+               (taken < fitting ? " (over the limit: " + std::to_string(fitting - taken) + ")" : ""));
     answer("DATA OK");
 }

@@ -7,12 +7,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "indexd/data_blocks.h"
 #include "indexd/event_loop.h"
 #include "indexd/line_buffer.h"
 
+struct FileRequest;
 struct ServerState;
+struct SharedFile;
 struct UserRecord;
 
 class SessionHandler : public ConnectionHandler {
@@ -25,15 +28,19 @@ public:
     void onClosed() override;
     bool hasBacklog() const override { return backlog_; }
     void onResume() override { processLines(); }
+    size_t bufferedBytes() const override;
 
     const std::string& user() const { return user_; }
-    // Another connection logged in with this user's name: this one ends.
+    // Another connection logged in with this user's name: this one is told
+    // so and ends.
     void takenOver();
 
     // Fields of a "230 USERDATA" argument: name, e-mail, password, city, sex.
     static std::optional<UserRecord> ParseUserData(std::string_view argument, std::string& password);
     // Why a name cannot be a user's (empty when it can).
     static std::string NameFault(const std::string& name);
+    // Names that differ only in letter case or surrounding blanks are one name.
+    static std::string NameKey(std::string_view name);
 
 private:
     struct Command;
@@ -49,11 +56,17 @@ private:
     void serverList(std::string_view);
     void downloadList(std::string_view);
     void uploadList(std::string_view);
+    void answerList(const std::vector<FileRequest>& requests, bool upload);
     void hello(std::string_view);
     void request(std::string_view line);
     void blockHeader(std::string_view argument);
     void blockEnd();
+    // Keeps the files of a batch that fit in the user's memory share; how many.
+    size_t fitInBudget(std::vector<SharedFile>& files);
 
+    struct PendingLogin;
+    void tryLogin(Clock::time_point now);
+    void refuseLogin(const std::string& reason);
     void passwordChecked(bool ok, const UserRecord& profile);
     void registered(bool ok, const UserRecord& profile, const std::string& password, const std::string& hash);
     void completeLogin(const UserRecord& profile);
@@ -67,6 +80,12 @@ private:
     bool firstBatch_ = true;
     bool awaitingPassword_ = false;
     bool backlog_ = false;
+    // A login waiting for its turn (failed guesses slow the next ones).
+    std::unique_ptr<PendingLogin> pending_;
+    Clock::time_point pendingUntil_;
+    // Since when this connection has been without a login, and when it last
+    // sent a whole line.
+    Clock::time_point notLoggedInSince_ = Clock::now(), lastLine_ = notLoggedInSince_;
     // Password results may come back after the connection is gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -57,6 +57,7 @@ CREATE TABLE IF NOT EXISTS requests (
     PRIMARY KEY (requester, owner, file)
 );
 CREATE INDEX IF NOT EXISTS requests_by_owner ON requests (owner);
+CREATE INDEX IF NOT EXISTS users_by_key ON users (lower(trim(name, ' ' || char(9))));
 )sql";
 
 }  // namespace
@@ -85,6 +86,9 @@ bool Store::prepare(std::string& error) {
         return s->ok();
     };
     return make(findUser_, "SELECT name, email, password_hash, city, sex FROM users WHERE name = ?1") &&
+           make(findUserByKey_,
+                "SELECT name, email, password_hash, city, sex FROM users "
+                "WHERE lower(trim(name, ' ' || char(9))) = ?1 ORDER BY rowid LIMIT 1") &&
            make(addUser_,
                 "INSERT OR IGNORE INTO users (name, email, password_hash, city, sex) VALUES (?1, ?2, ?3, ?4, ?5)") &&
            make(updateProfile_, "UPDATE users SET email = ?2, city = ?3, sex = ?4 WHERE name = ?1") &&
@@ -102,6 +106,7 @@ bool Store::prepare(std::string& error) {
 
 Store::~Store() {
     findUser_.reset();
+    findUserByKey_.reset();
     addUser_.reset();
     updateProfile_.reset();
     countUsers_.reset();
@@ -113,7 +118,15 @@ Store::~Store() {
 }
 
 std::optional<UserRecord> Store::findUser(const std::string& name) {
-    Statement& s = findUser_->bind({&name});
+    return findOne(*findUser_, name);
+}
+
+std::optional<UserRecord> Store::findUserByKey(const std::string& key) {
+    return findOne(*findUserByKey_, key);
+}
+
+std::optional<UserRecord> Store::findOne(Statement& statement, const std::string& value) {
+    Statement& s = statement.bind({&value});
     std::optional<UserRecord> user;
     if (s.step() == SQLITE_ROW) user = UserRecord{s.text(0), s.text(1), s.text(2), s.text(3), s.text(4)};
     s.done();

@@ -28,6 +28,9 @@ public:
     Store& operator=(const Store&) = delete;
 
     std::optional<UserRecord> findUser(const std::string& name);
+    // The user whose name, less surrounding blanks and with a..z folded,
+    // is `key` (the oldest, where older files hold several).
+    std::optional<UserRecord> findUserByKey(const std::string& key);
     // False when the name is taken (or the write failed).
     bool addUser(const UserRecord& user);
     // The profile fields a login brings; the password hash stays.
@@ -48,9 +51,10 @@ private:
     Store() = default;
     bool prepare(std::string& error);
     std::vector<FileRequest> requests(Statement& statement, const std::string& key);
+    std::optional<UserRecord> findOne(Statement& statement, const std::string& value);
 
     sqlite3* db_ = nullptr;
-    std::unique_ptr<Statement> findUser_, addUser_, updateProfile_, countUsers_, insertRequest_, deleteRequest_,
-        requestsBy_, requestsFor_;
+    std::unique_ptr<Statement> findUser_, findUserByKey_, addUser_, updateProfile_, countUsers_, insertRequest_,
+        deleteRequest_, requestsBy_, requestsFor_;
     std::string lastError_;
 };

@@ -45,9 +45,10 @@ TEST_F(BadClients, EachGetsItsErrorOrACloseAndTheOthersGoOn) {
                 ASSERT_TRUE(block) << k.what;
                 EXPECT_EQ(block->substr(0, k.answer.size()), k.answer) << k.what;
             }
-            // Still in step: the next request gets its own answer.
+            // Still in step: the next request gets its own answer (before
+            // a login, that nothing but a login is taken).
             bad->sendLine("250 VERSION");
-            EXPECT_EQ(bad->readLine(), "203 011") << k.what;
+            EXPECT_EQ(bad->readBlock(), "NOT LOGGED IN") << k.what;
         }
         EXPECT_EQ(ask(*good, "230 HELLO").substr(0, 7), "Sondrel") << k.what;
     }

@@ -14,8 +14,8 @@ struct Reply {
     std::string head, body;
 };
 
-Reply Http(const std::string& address, const std::string& request) {
-    WireClient c(address, 8080);
+Reply Http(const std::string& address, const std::string& request, const std::string& source = {}) {
+    WireClient c(address, 8080, source);
     c.send(request);
     Reply r;
     const std::string all = c.readAll();
@@ -26,8 +26,8 @@ Reply Http(const std::string& address, const std::string& request) {
     return r;
 }
 
-Reply Get(const std::string& address, const std::string& target) {
-    return Http(address, "GET " + target + " HTTP/1.1\r\nHost: x\r\n\r\n");
+Reply Get(const std::string& address, const std::string& target, const std::string& source = {}) {
+    return Http(address, "GET " + target + " HTTP/1.1\r\nHost: x\r\n\r\n", source);
 }
 
 Reply Post(const std::string& address, const std::string& target, const std::string& body) {
@@ -75,8 +75,10 @@ TEST_F(Web, WhatOneNickSaysTheOthersSeeEscaped) {
 
 TEST_F(Web, TheHistoryIsBoundedAndOversizedRequestsAreRefused) {
     start();
+    // Many people, a post each (one address may post only now and then).
     for (size_t i = 0; i < ChatRoom::kHistory + 20; ++i)
-        ASSERT_EQ(Get(address, "/kelmo/send?nick=n&text=m" + std::to_string(i)).status, 200);
+        ASSERT_EQ(Get(address, "/kelmo/send?nick=n&text=m" + std::to_string(i), TestLoopbackAddress(int(i) + 1)).status,
+                  200);
     const std::string body = Get(address, "/kelmo/messages?after=0").body;
     EXPECT_EQ(body.find("\"text\":\"m19\""), std::string::npos);
     EXPECT_NE(body.find("\"text\":\"m20\""), std::string::npos);

@@ -1,0 +1,47 @@
+#pragma once
+// Slows password guessing. Each failed check makes the next attempt from the
+// same address wait longer, and so does each failure against one account;
+// an address that has logged in to the account before is not held up by
+// failures from elsewhere, so a flood of guesses does not lock its owner
+// out. Past the longest wait an attempt is refused outright. An address may
+// have only a few checks running at once, so one host's flood cannot fill
+// the password workers' queue.
+
+#include <chrono>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+class LoginThrottle {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    static constexpr int kFreeHostFailures = 3;
+    static constexpr int kFreeAccountFailures = 5;
+    static constexpr auto kLongestWait = std::chrono::seconds(8);
+    static constexpr size_t kChecksPerHost = 2;
+    // Failures are forgotten after this long without one.
+    static constexpr auto kMemory = std::chrono::minutes(15);
+
+    // When an attempt for `account` (its folded name) from `host` may be
+    // checked; Clock::time_point::max() when it is refused.
+    Clock::time_point allowedAt(const std::string& host, const std::string& account, Clock::time_point now);
+    // Whether another check from this host may start now; if so it is counted until finished().
+    bool startCheck(const std::string& host);
+    enum class Outcome { Matched, Failed, NoCheck };
+    void finished(const std::string& host, const std::string& account, Outcome outcome, Clock::time_point now);
+
+private:
+    struct Failures {
+        int count = 0;
+        Clock::time_point last;
+    };
+    static Clock::duration Wait(const Failures& f, int free, Clock::time_point now);
+    void forgetOld(Clock::time_point now);
+
+    std::unordered_map<std::string, Failures> hosts_, accounts_;
+    std::unordered_map<std::string, size_t> checking_;
+    std::map<std::string, std::set<std::string>> trusted_;  // account -> addresses it logged in from
+    Clock::time_point lastSweep_;
+};
