@@ -16,6 +16,7 @@ public:
     // What the host has left now (may be below zero after a costly spend).
     double left(const std::string& host, Clock::time_point now);
     bool available(const std::string& host, Clock::time_point now) { return left(host, now) > 0; }
+    bool covers(const std::string& host, double amount, Clock::time_point now) { return left(host, now) >= amount; }
     void spend(const std::string& host, double amount, Clock::time_point now);
     // How long until the host has something left again.
     Clock::duration untilAvailable(const std::string& host, Clock::time_point now);

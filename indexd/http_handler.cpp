@@ -90,9 +90,9 @@ HttpResponse HttpHandler::Respond(ServerState& state, const std::string& method,
         // Anyone may post under any nick; what one address may not do is
         // flood the history away.
         const auto now = Clock::now();
-        if (!state.chatPosts.available(peer, now)) return Plain(429, "too many messages, wait a little\n");
+        if (!state.chatPosts.covers(peer, 1, now)) return Plain(429, "too many messages, wait a little\n");
         state.chatPosts.spend(peer, 1, now);
-        if (!state.chatPosts.available(peer, now)) state.log("chat: " + peer + " posts too fast; it waits a little");
+        if (!state.chatPosts.covers(peer, 1, now)) state.log("chat: " + peer + " posts too fast; it waits a little");
         if (!state.chat.post(FormValue(form, "nick"), FormValue(form, "text")))
             return Plain(400, "a message needs a nick and a text\n");
         return {200, "application/json; charset=utf-8", "{\"last\":" + std::to_string(state.chat.lastId()) + "}"};

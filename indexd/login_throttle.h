@@ -19,7 +19,7 @@ public:
 
     static constexpr int kFreeHostFailures = 3;
     static constexpr int kFreeAccountFailures = 5;
-    static constexpr auto kLongestWait = std::chrono::seconds(8);
+    static constexpr auto kLongestWait = std::chrono::seconds(4);
     static constexpr size_t kChecksPerHost = 2;
     // Failures are forgotten after this long without one.
     static constexpr auto kMemory = std::chrono::minutes(15);

@@ -448,14 +448,12 @@ void SessionHandler::request(std::string_view rest) {
     // where the search result said: the host given with the result wins.
     const SharedFile* shared = state_.catalogue.find(r.owner, r.file);
     r.ftp = shared ? shared->host : state_.ftpFor(r.ftp);
-    if (state_.store.requestsBy(user_).size() >= kMaxRequestsPerUser) {
+    if (state_.store.countRequestsBy(user_) >= kMaxRequestsPerUser) {
         answer("REQUEST DENIED too many open requests");
         return;
     }
-    const std::vector<FileRequest> forOwner = state_.store.requestsFor(r.owner);
-    const size_t fromThis = static_cast<size_t>(std::count_if(
-        forOwner.begin(), forOwner.end(), [&](const FileRequest& o) { return o.requester == r.requester; }));
-    if (forOwner.size() >= kMaxRequestsPerOwner || fromThis >= kMaxRequestsPerPair) {
+    if (state_.store.countRequestsFor(r.owner) >= kMaxRequestsPerOwner ||
+        state_.store.countRequestsFor(r.owner, &r.requester) >= kMaxRequestsPerPair) {
         state_.log(user_ + "'s request for " + r.file + " refused: " + r.owner + " has too many open requests");
         answer("REQUEST DENIED owner has too many open requests");
         return;

@@ -57,7 +57,7 @@ CREATE TABLE IF NOT EXISTS requests (
     PRIMARY KEY (requester, owner, file)
 );
 CREATE INDEX IF NOT EXISTS requests_by_owner ON requests (owner);
-CREATE INDEX IF NOT EXISTS users_by_key ON users (lower(trim(name, ' ' || char(9))));
+CREATE INDEX IF NOT EXISTS users_by_key ON users (upper(trim(name, ' ' || char(9))));
 )sql";
 
 }  // namespace
@@ -88,7 +88,7 @@ bool Store::prepare(std::string& error) {
     return make(findUser_, "SELECT name, email, password_hash, city, sex FROM users WHERE name = ?1") &&
            make(findUserByKey_,
                 "SELECT name, email, password_hash, city, sex FROM users "
-                "WHERE lower(trim(name, ' ' || char(9))) = ?1 ORDER BY rowid LIMIT 1") &&
+                "WHERE upper(trim(name, ' ' || char(9))) = ?1 ORDER BY rowid LIMIT 1") &&
            make(addUser_,
                 "INSERT OR IGNORE INTO users (name, email, password_hash, city, sex) VALUES (?1, ?2, ?3, ?4, ?5)") &&
            make(updateProfile_, "UPDATE users SET email = ?2, city = ?3, sex = ?4 WHERE name = ?1") &&
@@ -96,6 +96,9 @@ bool Store::prepare(std::string& error) {
            make(insertRequest_,
                 "INSERT INTO requests (requester, owner, file, size, ftp) VALUES (?1, ?2, ?3, ?4, ?5) "
                 "ON CONFLICT (requester, owner, file) DO UPDATE SET size = excluded.size, ftp = excluded.ftp") &&
+           make(countRequestsBy_, "SELECT count(*) FROM requests WHERE requester = ?1") &&
+           make(countRequestsFor_, "SELECT count(*) FROM requests WHERE owner = ?1") &&
+           make(countRequestsBetween_, "SELECT count(*) FROM requests WHERE owner = ?1 AND requester = ?2") &&
            make(deleteRequest_, "DELETE FROM requests WHERE requester = ?1 AND owner = ?2 AND file = ?3") &&
            make(
                requestsBy_,
@@ -112,6 +115,9 @@ Store::~Store() {
     countUsers_.reset();
     insertRequest_.reset();
     deleteRequest_.reset();
+    countRequestsFor_.reset();
+    countRequestsBy_.reset();
+    countRequestsBetween_.reset();
     requestsBy_.reset();
     requestsFor_.reset();
     if (db_) sqlite3_close(db_);
@@ -176,6 +182,20 @@ std::vector<FileRequest> Store::requests(Statement& statement, const std::string
     while (s.step() == SQLITE_ROW) list.push_back({s.text(0), s.text(1), s.text(2), s.text(3), s.text(4)});
     s.done();
     return list;
+}
+
+size_t Store::countRequestsBy(const std::string& requester) {
+    Statement& s = countRequestsBy_->bind({&requester});
+    const size_t n = s.step() == SQLITE_ROW ? static_cast<size_t>(s.integer(0)) : 0;
+    s.done();
+    return n;
+}
+
+size_t Store::countRequestsFor(const std::string& owner, const std::string* requester) {
+    Statement& s = requester ? countRequestsBetween_->bind({&owner, requester}) : countRequestsFor_->bind({&owner});
+    const size_t n = s.step() == SQLITE_ROW ? static_cast<size_t>(s.integer(0)) : 0;
+    s.done();
+    return n;
 }
 
 std::vector<FileRequest> Store::requestsBy(const std::string& requester) {

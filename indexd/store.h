@@ -28,7 +28,7 @@ public:
     Store& operator=(const Store&) = delete;
 
     std::optional<UserRecord> findUser(const std::string& name);
-    // The user whose name, less surrounding blanks and with a..z folded,
+    // The user whose name, less surrounding blanks and with a..z folded to A..Z,
     // is `key` (the oldest, where older files hold several).
     std::optional<UserRecord> findUserByKey(const std::string& key);
     // False when the name is taken (or the write failed).
@@ -43,6 +43,9 @@ public:
     bool deleteRequest(const std::string& requester, const std::string& owner, const std::string& file);
     std::vector<FileRequest> requestsBy(const std::string& requester);
     std::vector<FileRequest> requestsFor(const std::string& owner);
+    size_t countRequestsBy(const std::string& requester);
+    // Open requests aimed at the owner, all or those of one requester.
+    size_t countRequestsFor(const std::string& owner, const std::string* requester = nullptr);
 
     const std::string& lastError() const { return lastError_; }
 
@@ -55,6 +58,6 @@ private:
 
     sqlite3* db_ = nullptr;
     std::unique_ptr<Statement> findUser_, findUserByKey_, addUser_, updateProfile_, countUsers_, insertRequest_,
-        deleteRequest_, requestsBy_, requestsFor_;
+        deleteRequest_, requestsBy_, requestsFor_, countRequestsFor_, countRequestsBetween_, countRequestsBy_;
     std::string lastError_;
 };

@@ -131,7 +131,12 @@ TEST_F(Session, ALoginWithTheSameNameTakesTheSessionOver) {
     start();
     auto first = loggedIn("Jonas");
     auto second = loggedIn("Jonas");
+    // The older one is told why, so that its client stops coming back.
+    const auto told = first->readLine();
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->substr(0, 4), "404 ");
     EXPECT_TRUE(first->waitForClose());
+    EXPECT_TRUE(server->logged("logged in elsewhere"));
     EXPECT_EQ(ask(*second, "230 HELLO").find("vartotoju 1\r\n") != std::string::npos, true);
 }
 
@@ -139,7 +144,8 @@ TEST_F(Session, ListsAndRequestsNeedALogin) {
     start();
     auto c = session();
     ASSERT_TRUE(c->readLine());
-    for (const char* line : {"230 DOWNLOADLIST", "230 UPLOADLIST", "230 REQUEST|INSERT|a|b|c.mp3|1|x|"})
+    for (const char* line : {"230 DOWNLOADLIST", "230 UPLOADLIST", "230 REQUEST|INSERT|a|b|c.mp3|1|x|", "250 VERSION",
+                             "230 SERVERLIST", "230 HELLO"})
         EXPECT_EQ(ask(*c, line), "NOT LOGGED IN") << line;
     c->sendBlock(PostLine("x", "a", {"A", "S", "", "", "128", "1", "", "f.mp3", "/"}) + "\r\n");
     EXPECT_NE(c->readBlock().value_or("").substr(0, 7), "DATA OK");
