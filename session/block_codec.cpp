@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -67,10 +68,27 @@ inline size_t MatchLength(const uint8_t* s, const uint8_t* p) {
     return 8 + (static_cast<size_t>(std::countr_zero(high)) >> 3);
 }
 
+// Packed output handed on as it is made (PackBlockTo), through a window at
+// the destination. Output is only handed on once it is sure to be final: the
+// packer may yet fall back to storing until the output so far plus the most
+// the rest of the input could add stays within the limit. Until then it is
+// held in the window, up to `hold` bytes; past that it is dropped, and a block
+// that then does not end stored is packed again, knowing it is final.
+struct PackStream {
+    const std::function<bool(const uint8_t*, size_t)>* sink;
+    size_t hold;
+    bool knownFinal = false;
+    size_t emitted = 0;  // output before the window's start, handed on or dropped
+    bool dropped = false;
+    bool failed = false;  // the sink refused a piece
+};
+constexpr size_t kPackPiece = size_t{1} << 20;  // what the window collects before it hands on
+constexpr size_t kStoredResult = SIZE_MAX;      // a stream's block falls back to storing
+
 // Pos is the type of the positions kept in the hash table: 32 bits keep the
 // table small; 64 bits are only needed for inputs of 4 GiB and more.
 template <typename Pos>
-size_t Pack(const uint8_t* source, size_t length, uint8_t* destination) {
+size_t Pack(const uint8_t* source, size_t length, uint8_t* destination, PackStream* stream = nullptr) {
     // An entry this far behind every position never yields a match, so the
     // table needs no separate "empty" mark.
     std::array<Pos, kHashEntries> table;
@@ -80,8 +98,48 @@ size_t Pack(const uint8_t* source, size_t length, uint8_t* destination) {
     destination[1] = destination[2] = destination[3] = 0;
     uint8_t* controlPlace = destination + kHeaderBytes;
     uint8_t* out = controlPlace + 2;
-    uint8_t* const limit = destination + length;
+    // An address, as a stream's limit lies past the end of its window.
+    uintptr_t limit = reinterpret_cast<uintptr_t>(destination) + length;
     size_t pos = 0;
+
+    // At the top of each pass: the limit, then for a stream whether to hand
+    // on what comes before the control word in the making.
+    size_t handOnAt = stream ? kPackPiece : SIZE_MAX;
+    enum class Top { Go, Store, Stop };
+    auto shift = [&]() -> Top {
+        const size_t total = stream->emitted + static_cast<size_t>(out - destination);
+        const size_t left = length - pos;
+        const bool final = stream->knownFinal || (!stream->dropped && total + left + (left + 7) / 8 + 4 <= length);
+        const size_t done = static_cast<size_t>(controlPlace - destination);
+        if (final) {
+            if (done && !(*stream->sink)(destination, done)) {
+                stream->failed = true;
+                return Top::Stop;
+            }
+        } else if (!stream->dropped && done < stream->hold) {
+            handOnAt = static_cast<size_t>(out - destination) + kPackPiece;
+            return Top::Go;
+        } else {
+            stream->dropped = true;
+        }
+        stream->emitted += done;
+        const size_t rest = static_cast<size_t>(out - controlPlace);
+        std::memmove(destination, controlPlace, rest);
+        controlPlace = destination;
+        out = destination + rest;
+        limit = reinterpret_cast<uintptr_t>(destination) + (length - stream->emitted);
+        handOnAt = kPackPiece;
+        return Top::Go;
+    };
+    auto top = [&]() -> Top {
+        if (reinterpret_cast<uintptr_t>(out) > limit) return Top::Store;
+        if (static_cast<size_t>(out - destination) < handOnAt) return Top::Go;
+        return shift();
+    };
+    auto stopped = [&](Top t) {
+        if (t == Top::Stop) return size_t{0};
+        return stream ? kStoredResult : Store(source, length, destination);
+    };
 
     // One item at pos (which has 16 readable bytes) for the last passes,
     // hashing as it goes. Returns 1 for a copy item, 0 for a literal.
@@ -156,7 +214,7 @@ size_t Pack(const uint8_t* source, size_t length, uint8_t* destination) {
         // A pass of nothing but literals suggests the next one will be alike.
         bool allLiterals = false;
         while (pos <= length - kWideSpan) {
-            if (out > limit) return Store(source, length, destination);
+            if (const Top t = top(); t != Top::Go) return stopped(t);
             if (pos + kWideSpan > windowEnd) {
                 // The items of a pass start at most 240 bytes on, each with
                 // 16 readable bytes.
@@ -184,7 +242,7 @@ size_t Pack(const uint8_t* source, size_t length, uint8_t* destination) {
     uint32_t control = 0;
     unsigned count = 0;
     for (;;) {
-        if (out > limit) return Store(source, length, destination);
+        if (const Top t = top(); t != Top::Go) return stopped(t);
         if (pos + kItemMax > length) {
             if (pos == length) break;
             *out++ = source[pos++];
@@ -203,6 +261,12 @@ size_t Pack(const uint8_t* source, size_t length, uint8_t* destination) {
     controlPlace[0] = static_cast<uint8_t>(control);
     controlPlace[1] = static_cast<uint8_t>(control >> 8);
     if (controlPlace + 2 == out) out -= 2;  // no item under the last control word
+    if (stream && !stream->dropped) {
+        // The block ends packed, so the rest is final.
+        const size_t n = static_cast<size_t>(out - destination);
+        if (n && !(*stream->sink)(destination, n)) stream->failed = true;
+        return stream->emitted + n;
+    }
     return static_cast<size_t>(out - destination);
 }
 
@@ -237,70 +301,98 @@ CodecResult Count(const uint8_t* in, const uint8_t* end) {
 
 // Copies len bytes from offset back; the bytes may overlap what is written.
 // Fast form: 16 bytes may be written, whatever len is.
-inline void CopyWide(uint8_t* out, size_t offset, size_t len) {
+inline void CopyWide(uint8_t* out, size_t offset) {
     const uint8_t* from = out - offset;
-    if (offset >= 8) {
+    if (__builtin_expect(offset >= 16, 1)) {
+        std::memcpy(out, from, 16);
+    } else if (offset >= 8) {
+        // The second half may read what the first just wrote, as a byte-wise
+        // copy would.
         Copy8(out, from);
         Copy8(out + 8, from + 8);
     } else {
-        for (size_t i = 0; i < len; ++i) out[i] = from[i];
+        for (size_t i = 0; i < 16; ++i) out[i] = from[i];
     }
 }
 
-CodecResult Unpack(const uint8_t* in, const uint8_t* end, uint8_t* start, size_t capacity) {
-    uint8_t* out = start;
-    uint8_t* const outEnd = start + capacity;
-    auto fault = [&](CodecError e) { return CodecResult{static_cast<size_t>(out - start), e}; };
+// What one group may take and give at most: its control word and 16 copy
+// items in, 16 copies of 16 bytes out; the wide stores run up to 16 bytes on.
+constexpr ptrdiff_t kGroupIn = 2 + 16 * 2 + 16;
+constexpr ptrdiff_t kGroupOut = kWideSpan + 16;
 
-    while (in < end) {
-        if (end - in < 2) return fault(CodecError::Truncated);
-        uint32_t control = in[0] | (in[1] << 8);
+// Where an unpacking reads and writes. Copy items may reach back to floor:
+// the start of the output, or of the history kept before a piece.
+struct Cursor {
+    const uint8_t* in;
+    uint8_t* out;
+};
+
+// Whole groups while there is room for all a group may take and give: no
+// end checks inside them. Literals come in runs (the control word's zero
+// bits up to the next copy item), each moved with one 16-byte copy.
+CodecError UnpackWide(Cursor& c, const uint8_t* end, const uint8_t* floor, const uint8_t* outEnd) {
+    const uint8_t* in = c.in;
+    uint8_t* out = c.out;
+    CodecError error = CodecError::None;
+    while (end - in >= kGroupIn && outEnd - out >= kGroupOut) {
+        uint32_t control = (in[0] | (in[1] << 8)) | 0x10000u;  // the bit above the group marks its end
         in += 2;
-
-        // Room for a whole group of 16 items with wide copies: no end checks
-        // inside it.
-        if (end - in >= 32 && outEnd - out >= static_cast<ptrdiff_t>(kWideSpan)) {
-            if (control == 0) {
-                Copy8(out, in);
-                Copy8(out + 8, in + 8);
-                in += 16;
-                out += 16;
-                continue;
+        for (;;) {
+            const unsigned run = static_cast<unsigned>(std::countr_zero(control));
+            std::memcpy(out, in, 16);
+            out += run;
+            in += run;
+            control >>= run;
+            if (control == 1) break;
+            const size_t offset = ((in[0] & 0xF0u) << 4) | in[1];
+            const size_t len = (in[0] & 0x0Fu) + 1;
+            if (offset == 0 || offset > static_cast<size_t>(out - floor)) {
+                error = CodecError::BadOffset;
+                goto done;
             }
-            for (unsigned i = 0; i < 16; ++i, control >>= 1) {
-                if (control & 1) {
-                    const size_t offset = ((in[0] & 0xF0u) << 4) | in[1];
-                    const size_t len = (in[0] & 0x0Fu) + 1;
-                    if (offset == 0 || offset > static_cast<size_t>(out - start)) return fault(CodecError::BadOffset);
-                    in += 2;
-                    CopyWide(out, offset, len);
-                    out += len;
-                } else {
-                    *out++ = *in++;
-                }
-            }
-            continue;
+            in += 2;
+            CopyWide(out, offset);
+            out += len;
+            control >>= 1;
         }
+    }
+done:
+    c = {in, out};
+    return error;
+}
 
-        // Near either end: every item checked on its own.
-        for (unsigned i = 0; i < 16 && in < end; ++i, control >>= 1) {
+// To the end of the input, every item checked on its own: the last groups,
+// and output close to its capacity.
+CodecError UnpackChecked(Cursor& c, const uint8_t* end, const uint8_t* floor, const uint8_t* outEnd) {
+    while (c.in < end) {
+        if (end - c.in < 2) return CodecError::Truncated;
+        uint32_t control = c.in[0] | (c.in[1] << 8);
+        c.in += 2;
+        for (unsigned i = 0; i < 16 && c.in < end; ++i, control >>= 1) {
             if (control & 1) {
-                if (end - in < 2) return fault(CodecError::Truncated);
-                const size_t offset = ((in[0] & 0xF0u) << 4) | in[1];
-                const size_t len = (in[0] & 0x0Fu) + 1;
-                if (offset == 0 || offset > static_cast<size_t>(out - start)) return fault(CodecError::BadOffset);
-                if (static_cast<size_t>(outEnd - out) < len) return fault(CodecError::PastCapacity);
-                in += 2;
-                const uint8_t* from = out - offset;
-                for (size_t k = 0; k < len; ++k) out[k] = from[k];
-                out += len;
+                if (end - c.in < 2) return CodecError::Truncated;
+                const size_t offset = ((c.in[0] & 0xF0u) << 4) | c.in[1];
+                const size_t len = (c.in[0] & 0x0Fu) + 1;
+                if (offset == 0 || offset > static_cast<size_t>(c.out - floor)) return CodecError::BadOffset;
+                if (static_cast<size_t>(outEnd - c.out) < len) return CodecError::PastCapacity;
+                c.in += 2;
+                const uint8_t* from = c.out - offset;
+                for (size_t k = 0; k < len; ++k) c.out[k] = from[k];
+                c.out += len;
             } else {
-                if (out == outEnd) return fault(CodecError::PastCapacity);
-                *out++ = *in++;
+                if (c.out == outEnd) return CodecError::PastCapacity;
+                *c.out++ = *c.in++;
             }
         }
     }
-    return {static_cast<size_t>(out - start), CodecError::None};
+    return CodecError::None;
+}
+
+CodecResult Unpack(const uint8_t* in, const uint8_t* end, uint8_t* start, size_t capacity) {
+    Cursor c{in, start};
+    CodecError error = UnpackWide(c, end, start, start + capacity);
+    if (error == CodecError::None) error = UnpackChecked(c, end, start, start + capacity);
+    return {static_cast<size_t>(c.out - start), error};
 }
 
 // Two text characters for each 12-bit value; 0 becomes the grave accent, never a space.
@@ -362,6 +454,8 @@ const char* CodecErrorText(CodecError error) {
             return "data larger than its buffer";
         case CodecError::ShortTextLine:
             return "text line shorter than its length character says";
+        case CodecError::OutputFailed:
+            return "output could not be written";
     }
     return "unknown error";
 }
@@ -370,6 +464,31 @@ size_t PackBlock(const uint8_t* source, size_t length, uint8_t* destination) {
     if (length <= kItemMax) return Store(source, length, destination);  // the packer would store them anyway
     if (length < (size_t{1} << 32) - 2 * kHashEntries) return Pack<uint32_t>(source, length, destination);
     return Pack<uint64_t>(source, length, destination);
+}
+
+std::optional<size_t> PackBlockTo(const uint8_t* source, size_t length,
+                                  const std::function<bool(const uint8_t*, size_t)>& sink) {
+    auto stored = [&]() -> std::optional<size_t> {
+        const uint8_t header[kHeaderBytes] = {kFlagStored, 0, 0, 0};
+        if (!sink(header, kHeaderBytes) || (length && !sink(source, length))) return std::nullopt;
+        return length + kHeaderBytes;
+    };
+    if (length <= kItemMax) return stored();
+    // Text that packs to about half is sure to be final after about a fifth
+    // of its input, with about a tenth of it held.
+    const size_t hold = length / 4 + kPackPiece;
+    const size_t windowSize = std::min(hold + kPackPiece + 2 * kWideSpan, PackedCapacity(length));
+    const std::unique_ptr<uint8_t[]> window(new uint8_t[windowSize]);  // written before it is read
+    for (const bool knownFinal : {false, true}) {
+        PackStream stream{&sink, hold, knownFinal};
+        const size_t n = length < (size_t{1} << 32) - 2 * kHashEntries
+                             ? Pack<uint32_t>(source, length, window.get(), &stream)
+                             : Pack<uint64_t>(source, length, window.get(), &stream);
+        if (stream.failed) return std::nullopt;
+        if (n == kStoredResult) return stored();
+        if (!stream.dropped) return n;
+    }
+    return std::nullopt;  // not reached: the second pass hands everything on
 }
 
 CodecResult UnpackBlock(const uint8_t* source, size_t packedLength, uint8_t* destination, size_t capacity) {
@@ -381,6 +500,58 @@ CodecResult UnpackBlock(const uint8_t* source, size_t packedLength, uint8_t* des
         return {body, CodecError::None};
     }
     return Unpack(source + kHeaderBytes, source + packedLength, destination, capacity);
+}
+
+const uint8_t* StoredContent(const uint8_t* source, size_t packedLength) {
+    return packedLength >= kHeaderBytes && source[0] == kFlagStored ? source + kHeaderBytes : nullptr;
+}
+
+CodecResult UnpackBlockTo(const uint8_t* source, size_t packedLength,
+                          const std::function<bool(const uint8_t*, size_t)>& sink) {
+    if (packedLength < kHeaderBytes) return {0, CodecError::TooShort};
+    const size_t body = packedLength - kHeaderBytes;
+    if (const uint8_t* stored = StoredContent(source, packedLength)) {
+        if (body && !sink(stored, body)) return {0, CodecError::OutputFailed};
+        return {body, CodecError::None};
+    }
+    // A window that stays in the cache: the history copy items may reach,
+    // then a piece of output. Each full piece is handed on and the window
+    // starts over with the last 4 KiB behind it.
+    constexpr size_t kHistory = kMaxOffset + 1, kPiece = size_t{1} << 20;
+    constexpr size_t kWindow = kHistory + kPiece;
+    const std::unique_ptr<uint8_t[]> window(new uint8_t[kWindow]);  // every byte is written before it is read
+    uint8_t* const base = window.get();
+    const uint8_t* const end = source + packedLength;
+    Cursor c{source + kHeaderBytes, base};
+    uint8_t* pending = base;  // the first byte not yet handed on
+    size_t handed = 0;
+    auto handOn = [&]() {
+        const size_t n = static_cast<size_t>(c.out - pending);
+        handed += n;
+        return n == 0 || sink(pending, n);
+    };
+    auto startOver = [&]() {
+        const size_t keep = std::min(static_cast<size_t>(c.out - base), kHistory);
+        std::memmove(base, c.out - keep, keep);
+        c.out = pending = base + keep;
+    };
+    CodecError error;
+    for (;;) {
+        error = UnpackWide(c, end, base, base + kWindow);
+        if (error != CodecError::None || end - c.in < kGroupIn) break;
+        if (!handOn()) return {handed, CodecError::OutputFailed};
+        startOver();
+    }
+    // The last groups give at most 16 bytes for every 2 they take.
+    if (error == CodecError::None) {
+        if (base + kWindow - c.out < 8 * kGroupIn) {
+            if (!handOn()) return {handed, CodecError::OutputFailed};
+            startOver();
+        }
+        error = UnpackChecked(c, end, base, base + kWindow);
+    }
+    if (!handOn()) return {handed, CodecError::OutputFailed};
+    return {handed, error};
 }
 
 CodecResult UnpackedSize(const uint8_t* source, size_t packedLength) {
@@ -501,13 +672,15 @@ std::string PackBlock(std::string_view content) {
 }
 
 std::optional<std::string> UnpackBlock(std::string_view packed, size_t maxSize) {
-    const auto* source = reinterpret_cast<const uint8_t*>(packed.data());
-    const CodecResult size = UnpackedSize(source, packed.size());
-    if (!size.ok() || size.length > maxSize) return std::nullopt;
-    std::string data(size.length, '\0');
-    const CodecResult r = UnpackBlock(source, packed.size(), reinterpret_cast<uint8_t*>(data.data()), data.size());
+    // One pass, the pieces appended as they come; past maxSize it stops.
+    std::string data;
+    const CodecResult r = UnpackBlockTo(reinterpret_cast<const uint8_t*>(packed.data()), packed.size(),
+                                        [&](const uint8_t* piece, size_t n) {
+                                            if (n > maxSize - data.size()) return false;
+                                            data.append(reinterpret_cast<const char*>(piece), n);
+                                            return true;
+                                        });
     if (!r.ok()) return std::nullopt;
-    data.resize(r.length);
     return data;
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@ enum class CodecError {
     BadOffset,      // a copy item reaching before the start of the output
     PastCapacity,   // the output would not fit its buffer
     ShortTextLine,  // a text line with fewer characters than its length character announces
+    OutputFailed,   // the receiver of unpacked pieces refused one
 };
 
 struct CodecResult {
@@ -44,10 +46,29 @@ constexpr size_t PackedCapacity(size_t length) {
     return length + 256;
 }
 size_t PackBlock(const uint8_t* source, size_t length, uint8_t* destination);
+// The same bytes handed to sink piece by piece as they are made, through a
+// window of about a quarter of the input (a stored block: its header, then
+// the source itself). The packed length, or nothing when sink refused a piece.
+std::optional<size_t> PackBlockTo(const uint8_t* source, size_t length,
+                                  const std::function<bool(const uint8_t*, size_t)>& sink);
 
+// The most a packed block of this length can unpack to: a copy item of two
+// bytes gives at most 16.
+constexpr size_t UnpackedCapacity(size_t packedLength) {
+    return packedLength < 4 ? 0 : 8 * (packedLength - 4);
+}
+// The content of a stored block where it stands in the packed bytes, or null
+// for a compressed one (or one too short for its header).
+const uint8_t* StoredContent(const uint8_t* source, size_t packedLength);
 // Writes at most capacity bytes; bytes past the result's length may be
 // overwritten as scratch.
 CodecResult UnpackBlock(const uint8_t* source, size_t packedLength, uint8_t* destination, size_t capacity);
+// Unpacks in one pass through a small window, handing the output to sink
+// piece by piece as it is made (a sink returning false stops it with
+// OutputFailed). On a fault, the pieces before it have been handed on;
+// the result's length counts what was.
+CodecResult UnpackBlockTo(const uint8_t* source, size_t packedLength,
+                          const std::function<bool(const uint8_t*, size_t)>& sink);
 // What UnpackBlock would produce, found without writing anything.
 CodecResult UnpackedSize(const uint8_t* source, size_t packedLength);
 

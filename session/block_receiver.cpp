@@ -3,6 +3,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdint>
+#include <memory>
 
 #include "app/str_args.h"
 #include "session/block_codec.h"
@@ -67,27 +68,33 @@ std::optional<std::string> BlockReceiver::finish() {
         return std::nullopt;
     }
 
-    // Decoding never yields more bytes than the text has characters.
-    std::string packed(text_.size(), '\0');
-    const CodecResult decoded = DecodeText(text_, reinterpret_cast<uint8_t*>(packed.data()), packed.size());
-    drop();
+    // Decoding never yields more bytes than the text has characters; the
+    // buffer is written before it is read, so it is not cleared first.
+    const std::unique_ptr<uint8_t[]> packed(new uint8_t[text_.size() + 1]);
+    const CodecResult decoded = DecodeText(text_, packed.get(), text_.size());
     if (!decoded.ok() || decoded.length != static_cast<size_t>(packedSize)) {
+        drop();
         log_("CRC Error in received data!. Packed binary sizes don`t match. " + std::to_string(decoded.length) + " : " +
              std::to_string(packedSize));
         return std::nullopt;
     }
 
-    // The size is found first, so a damaged block never allocates for more
-    // than its packed bytes can give.
-    const auto* source = reinterpret_cast<const uint8_t*>(packed.data());
-    const CodecResult size = UnpackedSize(source, decoded.length);
-    if (!size.ok() || size.length != static_cast<size_t>(unpackedSize)) {
-        log_("CRC Error in received data! Unpacked data sizes don`t match. " + std::to_string(size.length) + " : " +
+    // One pass into room for exactly the announced size (which the header
+    // check bounds), in the text's own buffer: resizing it clears only what
+    // lies beyond the text.
+    std::string data = std::move(text_);
+    text_.clear();
+    data.resize(static_cast<size_t>(unpackedSize));
+    const CodecResult r =
+        UnpackBlock(packed.get(), decoded.length, reinterpret_cast<uint8_t*>(data.data()), data.size());
+    if (!r.ok() || r.length != data.size()) {
+        // Past the room, the whole size is only counted for the message.
+        const size_t size =
+            r.error == CodecError::PastCapacity ? UnpackedSize(packed.get(), decoded.length).length : r.length;
+        log_("CRC Error in received data! Unpacked data sizes don`t match. " + std::to_string(size) + " : " +
              std::to_string(unpackedSize));
         return std::nullopt;
     }
-    std::string data(size.length, '\0');
-    UnpackBlock(source, decoded.length, reinterpret_cast<uint8_t*>(data.data()), data.size());
     return data;
 }
 

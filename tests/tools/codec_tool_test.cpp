@@ -2,6 +2,7 @@
 
 #include <random>
 #include <string>
+#include <tuple>
 
 #include "session/block_codec.h"
 #include "support/program_process.h"
@@ -44,6 +45,29 @@ TEST(CodecTool, RoundTripsAFileThroughTheFourSteps) {
     ASSERT_EQ(unpacked.status, 0) << unpacked.err;
     EXPECT_EQ(unpacked.out, content);
     EXPECT_TRUE(unpacked.err.empty());
+}
+
+TEST(CodecTool, ReadsAFileFromWhereItsInputStands) {
+    // Standard input a file, already read a few bytes into (not at a page
+    // boundary), as a script may hand it on; the output a file too.
+    Sandbox sandbox;
+    std::mt19937 rng(4);
+    std::string content;
+    for (int i = 0; i < 300000; ++i) content += "Daina " + std::to_string(rng() % 5000) + "\r\n";
+    const std::string packed = PackBlock(content);
+    sandbox.write("packed", "skip me" + packed);
+    sandbox.write("plain", "skip me" + content);
+    const std::string tool = ProgramProcess::Built("sondrel-tool");
+    for (const auto& [command, input, expected] :
+         {std::tuple{"unpack", "packed", content}, std::tuple{"pack", "plain", packed}}) {
+        ProgramProcess shell("/bin/sh",
+                             {"-c", std::string("{ dd bs=7 count=1 of=/dev/null 2>/dev/null; exec '") + tool + "' " +
+                                        command + "; } < " + input + " > out"},
+                             sandbox.folder());
+        shell.closeInput();
+        ASSERT_EQ(shell.waitForExit(60000), 0) << shell.err();
+        EXPECT_EQ(sandbox.read("out"), expected) << command;
+    }
 }
 
 TEST(CodecTool, PacksAndEncodesTheSmallestInputs) {

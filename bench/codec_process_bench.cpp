@@ -1,0 +1,196 @@
+// Whole processes, as a user runs them: `sondrel-tool pack` and `unpack`
+// from a file on standard input to a file on standard output, beside the
+// published LZRW1 C code (lzrw1_reference, built with -O2) doing the same,
+// on 64 MiB of English-like text and 64 MiB of random bytes. The two run in
+// alternating pairs (who goes first alternates too); the bench prints the
+// median wall time of each and the median of the pairs' ratios ours/reference,
+// and checks that both write the same bytes.
+//
+//   codec_process_bench            (7 pairs per case)
+//   SONDREL_CODEC_BENCH_PAIRS=15   SONDREL_CODEC_BENCH_MIB=64
+//   SONDREL_CODEC_BENCH_DIR=/dev/shm (where the files go; default a temp folder)
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Lcg {
+    uint64_t state;
+    uint32_t next() {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<uint32_t>(state >> 33);
+    }
+};
+
+// Words drawn with a skew toward the common ones, in sentences, with an
+// occasional line end: it packs to about the size real prose does.
+std::string EnglishLike(size_t size) {
+    static const char* const words[] = {
+        "the",   "of",    "and",   "to",      "a",      "in",     "is",     "it",     "you",      "that",    "he",
+        "was",   "for",   "on",    "are",     "with",   "as",     "his",    "they",   "be",       "at",      "one",
+        "have",  "this",  "from",  "or",      "had",    "by",     "word",   "but",    "what",     "some",    "we",
+        "can",   "out",   "other", "were",    "all",    "there",  "when",   "up",     "use",      "your",    "how",
+        "said",  "an",    "each",  "she",     "which",  "do",     "their",  "time",   "if",       "will",    "way",
+        "about", "many",  "then",  "them",    "write",  "would",  "like",   "so",     "these",    "her",     "long",
+        "make",  "thing", "see",   "him",     "two",    "has",    "look",   "more",   "day",      "could",   "go",
+        "come",  "did",   "sound", "no",      "most",   "people", "my",     "over",   "know",     "water",   "than",
+        "call",  "first", "who",   "may",     "down",   "side",   "been",   "now",    "find",     "any",     "new",
+        "work",  "part",  "take",  "get",     "place",  "made",   "live",   "where",  "after",    "back",    "little",
+        "only",  "round", "man",   "year",    "came",   "show",   "every",  "good",   "me",       "give",    "our",
+        "under", "name",  "very",  "through", "just",   "form",   "music",  "song",   "album",    "artist",  "river",
+        "night", "light", "house", "morning", "summer", "garden", "letter", "window", "mountain", "question"};
+    constexpr size_t kWords = sizeof words / sizeof words[0];
+    Lcg rng{42};
+    std::string text;
+    text.reserve(size + 64);
+    bool sentenceStart = true;
+    while (text.size() < size) {
+        const uint32_t r = rng.next();
+        const size_t index = (static_cast<uint64_t>(r % kWords) * (r % kWords)) / kWords;
+        std::string word = words[index];
+        if (sentenceStart) word[0] = static_cast<char>(word[0] - 'a' + 'A');
+        text += word;
+        const uint32_t p = rng.next() % 100;
+        sentenceStart = p < 7;
+        text += p < 7 ? ". " : p < 12 ? ", " : p < 13 ? ".\r\n" : " ";
+    }
+    text.resize(size);
+    return text;
+}
+
+std::string RandomBytes(size_t size) {
+    Lcg rng{7};
+    std::string data(size, '\0');
+    for (char& c : data) c = static_cast<char>(rng.next() >> 8);
+    return data;
+}
+
+void WriteFile(const fs::path& path, const std::string& data) {
+    std::ofstream(path, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Runs args with standard input from `in` and standard output to `out`
+// (truncated first); wall seconds, or a negative number when it failed.
+double Run(const std::vector<std::string>& args, const fs::path& in, const fs::path& out) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? wall : -1;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+size_t EnvNumber(const char* name, size_t fallback) {
+    const char* v = std::getenv(name);
+    return v && std::atol(v) > 0 ? static_cast<size_t>(std::atol(v)) : fallback;
+}
+
+struct Case {
+    std::string name;
+    fs::path input;           // what both read
+    std::string expected;     // what both must write
+    std::string tool, codec;  // sondrel-tool's command, the reference's letter
+    size_t unpackedBytes;     // for MB/s
+};
+
+bool Measure(const Case& c, const fs::path& dir, size_t pairs) {
+    const fs::path oursOut = dir / "ours.out", refOut = dir / "reference.out";
+    const std::vector<std::string> ours = {SONDREL_TOOL_PATH, c.tool};
+    const std::vector<std::string> reference = {LZRW1_REFERENCE_PATH, c.codec};
+    // A first run of each warms the caches and checks the output.
+    if (Run(ours, c.input, oursOut) < 0 || Run(reference, c.input, refOut) < 0) {
+        std::printf("%-14s a run failed\n", c.name.c_str());
+        return false;
+    }
+    if (ReadFile(oursOut) != c.expected || ReadFile(refOut) != c.expected) {
+        std::printf("%-14s outputs differ from the expected bytes\n", c.name.c_str());
+        return false;
+    }
+    std::vector<double> oursWall, refWall, ratios;
+    for (size_t i = 0; i < pairs; ++i) {
+        double o, r;
+        if (i % 2 == 0) {
+            o = Run(ours, c.input, oursOut);
+            r = Run(reference, c.input, refOut);
+        } else {
+            r = Run(reference, c.input, refOut);
+            o = Run(ours, c.input, oursOut);
+        }
+        if (o < 0 || r < 0) {
+            std::printf("%-14s a run failed\n", c.name.c_str());
+            return false;
+        }
+        oursWall.push_back(o);
+        refWall.push_back(r);
+        ratios.push_back(o / r);
+    }
+    const double mib = static_cast<double>(c.unpackedBytes) / (1 << 20);
+    const double o = Median(oursWall), r = Median(refWall);
+    std::printf("%-14s ours %7.1f ms (%6.0f MiB/s)  reference %7.1f ms (%6.0f MiB/s)  ratio ours/reference %.2f\n",
+                c.name.c_str(), o * 1e3, mib / o, r * 1e3, mib / r, Median(ratios));
+    return true;
+}
+
+}  // namespace
+
+int main() {
+    const size_t pairs = EnvNumber("SONDREL_CODEC_BENCH_PAIRS", 7);
+    const size_t size = EnvNumber("SONDREL_CODEC_BENCH_MIB", 64) << 20;
+    const char* base = std::getenv("SONDREL_CODEC_BENCH_DIR");
+    const fs::path dir =
+        fs::path(base ? base : fs::temp_directory_path().c_str()) / ("sondrel-codec-bench-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+
+    // Each packs with the reference first; our packer must give the same bytes.
+    bool ok = true;
+    std::printf("%zu pairs, %zu MiB, files in %s\n", pairs, size >> 20, dir.c_str());
+    for (const auto& [kind, content] :
+         {std::pair{std::string("text"), EnglishLike(size)}, std::pair{std::string("random"), RandomBytes(size)}}) {
+        const fs::path plain = dir / (kind + ".plain"), packed = dir / (kind + ".packed");
+        WriteFile(plain, content);
+        if (Run({LZRW1_REFERENCE_PATH, "c"}, plain, packed) < 0) return 1;
+        const std::string packedBytes = ReadFile(packed);
+        ok &= Measure({"pack " + kind, plain, packedBytes, "pack", "c", content.size()}, dir, pairs);
+        ok &= Measure({"unpack " + kind, packed, content, "unpack", "d", content.size()}, dir, pairs);
+    }
+    fs::remove_all(dir);
+    return ok ? 0 : 1;
+}
