@@ -517,9 +517,10 @@ CodecResult UnpackBlockTo(const uint8_t* source, size_t packedLength,
     // A window that stays in the cache: the history copy items may reach,
     // then a piece of output. Each full piece is handed on and the window
     // starts over with the last 4 KiB behind it.
+    // A small block gets a window of no more than it can unpack to.
     constexpr size_t kHistory = kMaxOffset + 1, kPiece = size_t{1} << 20;
-    constexpr size_t kWindow = kHistory + kPiece;
-    const std::unique_ptr<uint8_t[]> window(new uint8_t[kWindow]);  // every byte is written before it is read
+    const size_t windowSize = std::min(kHistory + kPiece, UnpackedCapacity(packedLength) + kGroupOut + 8 * kGroupIn);
+    const std::unique_ptr<uint8_t[]> window(new uint8_t[windowSize]);  // every byte is written before it is read
     uint8_t* const base = window.get();
     const uint8_t* const end = source + packedLength;
     Cursor c{source + kHeaderBytes, base};
@@ -537,18 +538,18 @@ CodecResult UnpackBlockTo(const uint8_t* source, size_t packedLength,
     };
     CodecError error;
     for (;;) {
-        error = UnpackWide(c, end, base, base + kWindow);
+        error = UnpackWide(c, end, base, base + windowSize);
         if (error != CodecError::None || end - c.in < kGroupIn) break;
         if (!handOn()) return {handed, CodecError::OutputFailed};
         startOver();
     }
     // The last groups give at most 16 bytes for every 2 they take.
     if (error == CodecError::None) {
-        if (base + kWindow - c.out < 8 * kGroupIn) {
+        if (base + windowSize - c.out < 8 * kGroupIn) {
             if (!handOn()) return {handed, CodecError::OutputFailed};
             startOver();
         }
-        error = UnpackChecked(c, end, base, base + kWindow);
+        error = UnpackChecked(c, end, base, base + windowSize);
     }
     if (!handOn()) return {handed, CodecError::OutputFailed};
     return {handed, error};
