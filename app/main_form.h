@@ -4,6 +4,12 @@
 // activity is a chain of its timer ticks and socket events. Its handlers are
 // defined in the folder of the subsystem they serve (session/, library/ ...).
 
+#include <QObject>
+#include <QTimer>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "components/combo_box.h"
 #include "components/component.h"
 #include "components/list_box.h"
@@ -13,12 +19,6 @@
 #include "net/tw_socket.h"
 #include "session/block_receiver.h"
 #include "session/line_reader.h"
-
-#include <QObject>
-#include <QTimer>
-#include <memory>
-#include <string>
-#include <vector>
 
 class TDialogs;
 class TPerson;
@@ -83,7 +83,7 @@ public:
     TLabel FindLabel{"Viso siulomu bylu: 0"};
     TButton listenToMyMp3{"Klausytis"};
     TButton SearchMyMp3Button{"Surasti"};
-    TImage SearchImage{0};   // the scanning icon, 16 px high while a scan runs
+    TImage SearchImage{0};  // the scanning icon, 16 px high while a scan runs
     TImage BoxImage{16};
 
     // ---- Page "Bylu siuntimai" ----
@@ -103,8 +103,8 @@ public:
     TListBox debugListBox;
 
     // ---- Timers ----
-    QTimer ConnectTimer, ButtonTimer, BannerRefresh, Mp3RefreshTimer, NextDriveSearch, SendMp3Timer,
-        Mp3ListRefresh, FindTimer, Mp3ReceiveRetryTimer, SendMp3Request, UploadListRefresh, VersionTimer;
+    QTimer ConnectTimer, ButtonTimer, BannerRefresh, Mp3RefreshTimer, NextDriveSearch, SendMp3Timer, Mp3ListRefresh,
+        FindTimer, Mp3ReceiveRetryTimer, SendMp3Request, UploadListRefresh, VersionTimer;
 
     // ---- Sockets ----
     TWSocket MyClient;
@@ -145,7 +145,8 @@ public:
     BlockReceiver sessionBlock;
     // The bytes of MyClient not yet consumed as lines (in place of a fixed
     // line buffer and its length).
-    LineReader sessionLines{sessionBlock, [this](int code, const std::string& argument) { HandleReply(code, argument); },
+    LineReader sessionLines{sessionBlock,
+                            [this](int code, const std::string& argument) { HandleReply(code, argument); },
                             [this](const std::string& line) { LogDebug(line); }};
     std::vector<std::string> ftpServerList;
     std::string ftpServer;
@@ -183,6 +184,9 @@ public:
     void InsertMp3Row(TListItem item, bool artistSet = true);
     void FinishMp3Scan();
     bool myMp3Unsorted = false;
+    // Files of the running scan left out because their name cannot travel
+    // in the list lines (library/offered_names.h); shown at its end.
+    int unofferedFiles = 0;
 
     // ---- Search (search/) ----
     void searchButtonClick();

@@ -3,6 +3,7 @@
 
 #include "app/main_form.h"
 #include "library/fs_node.h"
+#include "library/offered_names.h"
 #include "platform/drives.h"
 
 namespace {
@@ -18,6 +19,7 @@ void TMainForm::StartMp3Scan() {
     if (!SearchMyMp3Button.Enabled()) return;  // a scan is running
     MyMp3Files.Clear();
     myMp3Unsorted = false;
+    unofferedFiles = 0;
     SearchMyMp3Button.setEnabled(false);
     FindLabel.setText("Generating directory tree...");
     scanDrive = 0;
@@ -57,7 +59,7 @@ void TMainForm::NextDriveSearchTimer() {
 }
 
 void TMainForm::FinishMp3Scan() {
-    FindLabel.setText("Viso siulomu bylu: " + std::to_string(MyMp3Files.Count()));
+    FindLabel.setText(SharedCountText(MyMp3Files.Count(), unofferedFiles));
     BoxImage.setHeight(kIconShown);
     SearchImage.setHeight(kIconHidden);
     SearchMyMp3Button.setEnabled(true);

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 
 #include "net/tw_socket.h"
 
@@ -23,14 +24,17 @@ constexpr int kTimeoutCode = 426;
 constexpr int kAbortCode = 426;
 constexpr int kBadCommandCode = 501;
 constexpr int kLoginCode = 530;
-// One read of at most this much per event, then the loop gets a turn: with
-// fifty downloads ready at once, each may hold the loop only this long.
-constexpr size_t kReadPerEvent = 64 * 1024;
 // Bytes queued for an upload in one turn when the network takes them all at once.
 constexpr int64_t kSendPerTurn = 1024 * 1024;
 
 std::string ErrorNumber(const std::string& text, int error) {
     return text + std::to_string(error);
+}
+
+// "Unable to write local file, error #27 (File too large)".
+std::string LocalFileError(const char* what, int error) {
+    return ErrorNumber(std::string("Unable to ") + what + " local file, error #", error) + " (" + std::strerror(error) +
+           ")";
 }
 
 }  // namespace
@@ -78,10 +82,7 @@ TFtpClient::TFtpClient(QObject* parent)
 TFtpClient::~TFtpClient() {
     shared_->alive = false;
     if (call_) call_->done = true;  // the blocking call sees the guard and returns false
-    if (fd_ >= 0) {
-        FlushWrite();  // what arrived stays in the file, ready for a resume
-        CloseFile();
-    }
+    CloseFile();                    // every byte that came is on disk already, ready for a resume
     // The sockets are children: their destructors close without raising events.
 }
 
@@ -131,6 +132,7 @@ bool TFtpClient::Start() {
     statusCode_ = 0;
     result_ = 0;
     repliesOwed_ = 0;
+    overran_ = false;
     parser_.Reset();
     ResetTransfer();
     timeLimitMs_ = Timeout > 0 ? static_cast<int64_t>(Timeout) * 1000 : 0;
@@ -426,6 +428,15 @@ bool TFtpClient::StartRest() {
     if (request_ == ftpRestartGetAsync) {
         struct stat info {};
         ResumeAt = (::stat(LocalFileName.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ? info.st_size : 0;
+        if (SizeLimit >= 0 && ResumeAt > SizeLimit)
+            return Fail(kLocalFileCode,
+                        "Local file is longer than the " + std::to_string(SizeLimit) + " bytes expected");
+        if (ResumeAt > 0 && ResumeAt == SizeLimit) {
+            // Nothing is missing: no data is asked for.
+            ResetTransfer();
+            phase_ = Phase::Quit;
+            return Send("QUIT");
+        }
     }
     if (ResumeAt > 0) {
         phase_ = Phase::Rest;
@@ -441,14 +452,13 @@ bool TFtpClient::StartTransfer() {
                            : ::open(LocalFileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd_ >= 0 && ResumeAt > 0 && ::lseek(fd_, ResumeAt, SEEK_SET) != ResumeAt) CloseFile();
         if (fd_ < 0) return Fail(kLocalFileCode, "Unable to open local file");
-        buffer_.resize(kWriteBuffer);
+        buffer_.resize(kWriteChunk);
     } else {
         fd_ = ::open(LocalFileName.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd_ >= 0 && ::lseek(fd_, ResumeAt, SEEK_SET) != ResumeAt) CloseFile();
         if (fd_ < 0) return Fail(kLocalFileCode, "426 Unable to open local file");
         buffer_.resize(kReadChunk);
     }
-    filled_ = 0;
     phase_ = Phase::Transfer;
     return Send((get ? "RETR " : "STOR ") + HostFileName);
 }
@@ -503,18 +513,56 @@ void TFtpClient::DataAvailable() {
         }
         return;
     }
-    const int64_t before = moved_;
-    if (filled_ == buffer_.size() && !FlushWrite()) {
-        Fail(kLocalFileCode, ErrorNumber("Unable to write local file, error #", errno));
+    // Bytes past the announced length belong to no file of ours.
+    if (AtLimit()) {
+        EndAtLimit();
         return;
     }
-    const size_t room = std::min(buffer_.size() - filled_, kReadPerEvent);
-    const int got = data_->Receive(buffer_.data() + filled_, static_cast<int>(room));
-    if (got > 0) {
-        filled_ += static_cast<size_t>(got);
-        moved_ += got;
+    // One read of at most one chunk per event, then the loop gets a turn:
+    // with fifty downloads ready at once, each may hold the loop only this long.
+    size_t room = buffer_.size();
+    if (SizeLimit >= 0) room = static_cast<size_t>(std::min<int64_t>(room, SizeLimit - ResumeAt - moved_));
+    const int got = data_->Receive(buffer_.data(), static_cast<int>(room));
+    if (got <= 0) return;
+    WriteReceived(static_cast<size_t>(got));
+}
+
+// Writes what just came; progress then reports the length on disk. A failed
+// write ends the request with its error, the bytes before it kept.
+bool TFtpClient::WriteReceived(size_t length) {
+    const auto shared = shared_;  // outlives the client, for the checks after a handler ran
+    const uint64_t serial = serial_;
+    size_t done = 0;
+    int error = 0;
+    while (done < length) {
+        const ssize_t wrote = ::write(fd_, buffer_.data() + done, length - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+            error = wrote == 0 ? EIO : errno;
+            break;
+        }
+        done += static_cast<size_t>(wrote);
     }
-    if (moved_ != before) Progress();
+    if (done > 0) {
+        moved_ += static_cast<int64_t>(done);
+        if (!Progress()) return false;
+        if (serial != serial_ || aborted_ || phase_ != Phase::Transfer) return shared->alive;
+    }
+    if (error) return Fail(kLocalFileCode, LocalFileError("write", error));
+    return true;
+}
+
+// The file has its whole length and the server sends more: the data
+// connection closes here, and the request ends well with a QUIT.
+bool TFtpClient::EndAtLimit() {
+    const uint64_t serial = serial_;
+    overran_ = true;
+    if (!Display("! More data than the " + std::to_string(SizeLimit) + " bytes expected: transfer ended there") ||
+        serial != serial_)
+        return shared_->alive;
+    ResetTransfer();
+    phase_ = Phase::Quit;
+    return Send("QUIT");
 }
 
 void TFtpClient::DataSent() {
@@ -526,10 +574,6 @@ void TFtpClient::DataClosed(int error) {
     dataOpen_ = false;
     dataClosed_ = true;
     if (request_ == ftpRestartGetAsync) {
-        if (!FlushWrite()) {
-            Fail(kLocalFileCode, ErrorNumber("Unable to write local file, error #", errno));
-            return;
-        }
         CloseFile();
     } else if (!closingData_ || error) {
         // The server went away before it had every byte.
@@ -553,7 +597,7 @@ bool TFtpClient::FeedUpload() {
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             feeding_ = false;
-            return Fail(kLocalFileCode, ErrorNumber("Unable to read local file, error #", errno));
+            return Fail(kLocalFileCode, LocalFileError("read", errno));
         }
         if (got == 0) {
             eof_ = true;
@@ -589,10 +633,7 @@ bool TFtpClient::FeedUpload() {
 
 bool TFtpClient::TransferMaybeDone() {
     if (!completion_ || !dataClosed_) return true;
-    if (fd_ >= 0) {
-        if (!FlushWrite()) return Fail(kLocalFileCode, ErrorNumber("Unable to write local file, error #", errno));
-        CloseFile();
-    }
+    CloseFile();
     phase_ = Phase::Quit;
     return Send("QUIT");
 }
@@ -643,24 +684,6 @@ void TFtpClient::TimeoutTick() {
 
 // --- Local file ---------------------------------------------------------------
 
-bool TFtpClient::FlushWrite() {
-    size_t done = 0;
-    while (done < filled_) {
-        const ssize_t wrote = ::write(fd_, buffer_.data() + done, filled_ - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) {
-            if (wrote == 0) errno = EIO;
-            const int error = errno;
-            filled_ = 0;
-            errno = error;
-            return false;
-        }
-        done += static_cast<size_t>(wrote);
-    }
-    filled_ = 0;
-    return true;
-}
-
 void TFtpClient::CloseFile() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -671,11 +694,7 @@ void TFtpClient::ResetTransfer() {
     closingData_ = false;
     data_->Close();
     listener_->Close();
-    if (fd_ >= 0) {
-        if (request_ == ftpRestartGetAsync) FlushWrite();  // keep every byte that came, for the resume
-        CloseFile();
-    }
-    filled_ = 0;
+    CloseFile();  // a get keeps every byte that came, for the resume
     std::vector<char>().swap(buffer_);
     moved_ = queued_ = 0;
     dataClosed_ = transferStarted_ = completion_ = aborted_ = eof_ = feeding_ = false;

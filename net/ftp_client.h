@@ -87,6 +87,11 @@ public:
     // it from the local file's size; a put uses it as it stands. It returns to
     // 0 after every request.
     int64_t ResumeAt = 0;
+    // The length the local file of a get may reach (-1: no limit). Once that
+    // many bytes are on disk the transfer is complete: bytes beyond it are
+    // never written, and a server that still sends gets its data connection
+    // closed and a QUIT. A local file already that long asks for no data.
+    int64_t SizeLimit = -1;
 
     bool RestartGet();
     bool RestartPut();
@@ -104,6 +109,8 @@ public:
     // The last line written to the display (commands sent, replies, notes
     // such as "! Abort requested"); OnDisplay sees every line.
     const std::string& DisplayText() const { return displayText_; }
+    // The server of the last get sent more than SizeLimit bytes.
+    bool Overran() const { return overran_; }
 
     // Events; the sender is the client.
     std::function<void(TFtpClient*, int error)> OnSessionConnected;
@@ -113,10 +120,11 @@ public:
     std::function<void(TFtpClient*)> OnStateChange;
     std::function<void(TFtpClient*, const std::string& line)> OnDisplay;
 
-    // Transfer buffers: downloads write to disk a megabyte at a time, uploads
-    // read and queue one chunk at a time.
+    // Transfer buffers. A download writes every piece it receives to disk
+    // at once, at most kWriteChunk bytes, so that each progress count is the
+    // length on disk; an upload reads and queues kReadChunk at a time.
     static constexpr int kReadChunk = 256 * 1024;
-    static constexpr size_t kWriteBuffer = 1024 * 1024;
+    static constexpr size_t kWriteChunk = 64 * 1024;
 
 private:
     enum class Phase { Idle, Banner, User, Pass, Cwd, Type, DataSetup, DataConnect, Rest, Transfer, Quit, Closing };
@@ -157,7 +165,9 @@ private:
     bool TransferMaybeDone();
     bool Progress();
     bool AbortTransfer();
-    bool FlushWrite();
+    bool WriteReceived(size_t length);
+    bool EndAtLimit();
+    bool AtLimit() const { return SizeLimit >= 0 && ResumeAt + moved_ >= SizeLimit; }
     void CloseFile();
     void ResetTransfer();
     void TimeoutTick();
@@ -190,8 +200,7 @@ private:
     // Transfer.
     int fd_ = -1;
     std::vector<char> buffer_;
-    size_t filled_ = 0;   // received bytes in buffer_ not yet written
-    int64_t moved_ = 0;   // bytes of this request through the data connection
+    int64_t moved_ = 0;   // get: bytes of this request on disk; put: bytes given to the network
     int64_t queued_ = 0;  // upload bytes given to the socket
     bool dataOpen_ = false;
     bool dataClosed_ = false;
@@ -201,4 +210,5 @@ private:
     bool aborted_ = false;
     bool eof_ = false;
     bool feeding_ = false;
+    bool overran_ = false;
 };

@@ -1,5 +1,11 @@
 #include "transfers/download_connection.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -7,8 +13,16 @@
 #include "platform/files.h"
 #include "profile/person.h"
 #include "transfers/ftp_login.h"
+#include "transfers/partial_file.h"
 #include "transfers/transfer_names.h"
 #include "transfers/transfer_row.h"
+
+namespace {
+
+// "Name (2).mp3" up to this number; past it the file waits in Temp.
+constexpr int kFreeNameTries = 1000;
+
+}  // namespace
 
 TMyDownloadConnection::TMyDownloadConnection(TMainForm* owner_, std::string host_, std::string fileName_,
                                              std::string size_, std::string user_)
@@ -18,7 +32,7 @@ TMyDownloadConnection::TMyDownloadConnection(TMainForm* owner_, std::string host
 }
 
 std::string TMyDownloadConnection::WorkingFile() const {
-    return owner->Path("Downloaded/Temp/" + LocalName(fileName));
+    return owner->Path("Downloaded/Temp/" + PartialFolderName(user, sizeValue()) + "/" + LocalName(fileName));
 }
 
 std::string TMyDownloadConnection::FinishedFile() const {
@@ -33,8 +47,7 @@ std::string TMyDownloadConnection::DeleteLine(const std::string& fileOwner, cons
 void TMyDownloadConnection::Begin() {
     Busy busy(*this);
     startTimer.stop();
-    Configure();
-    ftp->RestartGet();
+    Attempt();
 }
 
 void TMyDownloadConnection::Configure() {
@@ -43,13 +56,81 @@ void TMyDownloadConnection::Configure() {
     owner->LogDebug("Trying to download file: " + RemoteName(fileName) + " from Ip: " + host);
     // Without its folders a download could never store a byte.
     std::error_code ignored;
-    std::filesystem::create_directories(owner->Path("Downloaded/Temp"), ignored);
+    std::filesystem::create_directories(std::filesystem::path(WorkingFile()).parent_path(), ignored);
     ftp->HostFileName = RemoteName(fileName);
     ftp->LocalFileName = WorkingFile();
+    ftp->SizeLimit = sizeValue();  // never a byte past the announced length
     ftp->UserName = kTransferFtpUser;
     ftp->PassWord = TransferFtpPassword();
     ftp->Passive = true;
     AttachEvents();
+}
+
+std::int64_t TMyDownloadConnection::PartialLength() const {
+    struct stat info {};
+    if (::stat(WorkingFile().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+    return info.st_size;
+}
+
+bool TMyDownloadConnection::Whole() const {
+    if (sizeValue() == 0 && PartialLength() < 0) {
+        const int fd = ::open(WorkingFile().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0) ::close(fd);
+    }
+    return PartialLength() == sizeValue();
+}
+
+void TMyDownloadConnection::Attempt() {
+    deliveryTried_ = false;
+    Configure();
+    const std::int64_t have = PartialLength();
+    if (have > sizeValue()) {
+        // Not a piece of this file: resuming it could only fail or splice.
+        owner->LogDebug("Partial file of " + fileName + " is longer than the file (" + std::to_string(have) + " > " +
+                        size + " bytes): starting again from zero");
+        ::unlink(WorkingFile().c_str());
+    } else if (have == sizeValue()) {
+        // Whole already (the program stopped after the last byte): nothing to fetch.
+        tickTimer.stop();
+        const int row = FindRow();
+        if (released() || row < 0) return;
+        if (!Deliver(row)) SetTransferState(list, row, kImageWaiting, "Queued");
+        return;
+    }
+    ftp->RestartGet();
+}
+
+bool TMyDownloadConnection::Deliver(int row) {
+    deliveryTried_ = true;
+    const std::string from = WorkingFile();
+    const std::string name = LocalName(fileName);
+    std::string placed;
+    int error = EEXIST;
+    for (int n = 1; n <= kFreeNameTries && error == EEXIST; ++n) {
+        const std::string candidate = NumberedName(name, n);
+        if (RenameNoReplace(from, owner->Path("Downloaded/" + candidate))) {
+            placed = candidate;
+            error = 0;
+        } else {
+            error = errno;
+        }
+    }
+    if (error) {
+        owner->LogDebug("Unable to move done file to downloaded dir: " + from + ": " + std::strerror(error));
+        return false;
+    }
+    ::rmdir(std::filesystem::path(from).parent_path().c_str());  // only when empty
+    delivered = true;
+    std::string status = "Done";
+    if (placed != name) {
+        // A file of that name was there already: it stays, this one goes beside it.
+        owner->LogDebug("Downloaded/" + name + " already exists: the done file is Downloaded/" + placed);
+        status = "Done: " + placed;
+    }
+    const TListItem& item = list.Item(row);
+    owner->requestQueue.push_back(DeleteLine(item.subItem(kColumnUser), item.subItem(kColumnFile)));
+    SetTransferState(list, row, kImageFinished, status);
+    return true;
 }
 
 void TMyDownloadConnection::Stop() {
@@ -65,50 +146,41 @@ void TMyDownloadConnection::Resume() {
     Busy busy(*this);
     owner->LogDebug("Trying to resume download");
     abortFlag = false;
+    if (delivered) return;  // a second copy of a delivered file would only go beside it
     const int row = FindRow();
     if (released() || row < 0) return;
     SetTransferState(list, row, list.Item(row).imageIndex, "Resuming...");
     ftp->Quit();
     if (released()) return;
-    Configure();
-    ftp->RestartGet();
+    Attempt();
 }
 
 void TMyDownloadConnection::SessionClosed() {
-    int image = kImageWaiting;
-    std::string status = "Closed";
+    if (delivered) return;
     const int row = FindRow();
     if (released() || row < 0) return;
-    if (sizeValue() > lastCount) {
-        tickTimer.stop();
-    } else {
-        image = kImageFinished;
-        status = "Done";
-        tickTimer.stop();  // nothing shows the time of a finished row any more
-        // Never over a file already in Downloaded: that one stays, this one waits in Temp.
-        if (!RenameNoReplace(WorkingFile(), FinishedFile()))
-            owner->LogDebug("Unable to move done file to downloaded dir");
-        const TListItem& item = list.Item(row);
-        owner->requestQueue.push_back(DeleteLine(item.subItem(kColumnUser), item.subItem(kColumnFile)));
-    }
-    SetTransferState(list, row, image, status);
+    tickTimer.stop();
+    // Whole only when the file on disk has the announced length, whatever the counts said.
+    if (Whole() && Deliver(row)) return;
+    SetTransferState(list, row, kImageWaiting, "Closed");
 }
 
 void TMyDownloadConnection::RequestDone(int error) {
     owner->LogDebug("ftp download Request done");
-    if (error == 0 && sizeValue() > lastCount) return;
-    int image = kImageWaiting;
-    std::string status = "Queued";
+    if (error != 0)
+        owner->LogDebug("Download of " + fileName + " stopped: " + ftp->ErrorMessage());
+    else if (ftp->Overran())
+        owner->LogDebug("FTP server sent more than the " + size + " bytes of " + fileName + ": the rest was not taken");
+    if (delivered) return;
+    const bool whole = Whole();
+    if (error == 0 && !whole) return;
     if (error != 0) {
         tickTimer.stop();
         ftp->Quit();
         if (released()) return;
     }
-    if (sizeValue() <= lastCount) {
-        image = kImageFinished;
-        status = "Done";
-    }
     const int row = FindRow();
     if (released() || row < 0) return;
-    SetTransferState(list, row, image, status);
+    if (whole && !deliveryTried_ && Deliver(row)) return;
+    SetTransferState(list, row, kImageWaiting, "Queued");
 }

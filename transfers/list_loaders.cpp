@@ -1,6 +1,8 @@
 // The download and upload lists the index server sends at login and on
 // every upload-list refresh, loaded into the two engines.
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,13 +10,15 @@
 #include "app/main_form.h"
 #include "app/str_args.h"
 #include "transfers/download_pool.h"
+#include "transfers/transfer_names.h"
 #include "transfers/transfer_row.h"
 #include "transfers/upload_pool.h"
 
 namespace {
 
 constexpr int kListFields = 4;          // host, file, size, user; more are ignored
-constexpr int kSharedFileColumn = 6;    // "Bylos pavadinimas" of MyMp3Files
+constexpr int kSharedSizeColumn = 4;    // "Dydis" of MyMp3Files
+constexpr int kSharedFileColumn = 6;    // "Bylos pavadinimas"
 constexpr int kSharedFolderColumn = 7;  // "Bylos kelias"
 
 // The file's lines; a line ends at CR LF, LF or CR.
@@ -52,6 +56,25 @@ void ForEachListEntry(const std::vector<std::string>& lines, Entry entry) {
     }
 }
 
+// The shared file a request names: the same name and, unless `size` is
+// empty, the same size (albums all hold a "Track01.mp3"). A name with double
+// quotes also finds the shared file with apostrophes in their place, the form
+// in which such a name is stored where quotes are not allowed.
+const TListItem* FindSharedFile(const TListView& shared, const std::string& fileName, const std::string& size) {
+    const std::optional<std::int64_t> wanted = ParseSize(size);
+    const auto matches = [&](const TListItem& row, const std::string& name) {
+        return row.subItem(kSharedFileColumn) == name &&
+               (size.empty() || (wanted && ParseSize(row.subItem(kSharedSizeColumn)) == wanted));
+    };
+    for (const TListItem& row : shared.Items())
+        if (matches(row, fileName)) return &row;
+    if (fileName.find('"') == std::string::npos) return nullptr;
+    const std::string apostrophes = RemoteName(fileName);
+    for (const TListItem& row : shared.Items())
+        if (matches(row, apostrophes)) return &row;
+    return nullptr;
+}
+
 }  // namespace
 
 void TMainForm::LoadDownloadList() {
@@ -86,21 +109,30 @@ void TMainForm::LoadUploadList() {
                 LogDebug("Upload request failed. File already on upload list");
                 return;
             }
-        // Shared files never hold a double quote: the list names one where the file has an apostrophe.
-        std::string shared = fileName;
-        for (char& c : shared)
-            if (c == '"') c = '\'';
-        std::string folder;
-        for (const TListItem& row : MyMp3Files.Items())
-            if (row.subItem(kSharedFileColumn) == shared) {
-                folder = row.subItem(kSharedFolderColumn);
-                break;
-            }
+        const std::string size = f.str(2);
+        const TListItem* shared = FindSharedFile(MyMp3Files, fileName, size);
+        if (!shared) {
+            if (FindSharedFile(MyMp3Files, fileName, {}))
+                LogDebug("Upload request failed. No shared file " + fileName + " of " + size + " bytes");
+            else
+                LogDebug("Upload request failed. Unable to locate file directory");
+            return;
+        }
+        const std::string folder = shared->subItem(kSharedFolderColumn);
+        const std::string localName = shared->subItem(kSharedFileColumn);
         if (folder.empty()) {
             LogDebug("Upload request failed. Unable to locate file directory");
             return;
         }
-        uploadPool->AddUpload(f.str(0), fileName, f.str(2), folder, user);
+        // A file that changed since the scan is not the file the requester
+        // asked for; sending it would end in another file under this name.
+        struct stat info {};
+        if (::stat((folder + localName).c_str(), &info) == 0 && ParseSize(size) != std::int64_t{info.st_size}) {
+            LogDebug("Upload request failed. " + folder + localName + " has changed since the scan (" +
+                     std::to_string(info.st_size) + " bytes, " + size + " requested)");
+            return;
+        }
+        uploadPool->AddUpload(f.str(0), fileName, size, folder, user, localName);
     });
     downloadLabel.setText("Priimamu bylu sarasas atstatytas");
 }

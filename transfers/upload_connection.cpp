@@ -13,15 +13,16 @@ constexpr int kNoSuchFile = 550;
 }  // namespace
 
 TMyUploadConnection::TMyUploadConnection(TMainForm* owner_, std::string host_, std::string fileName_, std::string size_,
-                                         std::string folder_, std::string user_)
+                                         std::string folder_, std::string user_, std::string localName_)
     : TTransferConnection(owner_, owner_->UploadListView, std::move(host_), std::move(fileName_), std::move(size_)),
       folder(std::move(folder_)),
-      user(std::move(user_)) {
+      user(std::move(user_)),
+      localName(std::move(localName_)) {
     connect(&startTimer, &QTimer::timeout, this, &TMyUploadConnection::Begin);
 }
 
 std::string TMyUploadConnection::LocalFile() const {
-    return folder + RemoteName(fileName);
+    return folder + localName;
 }
 
 void TMyUploadConnection::Begin() {

@@ -8,11 +8,12 @@ class TMyUploadConnection : public TTransferConnection {
     Q_OBJECT
 public:
     TMyUploadConnection(TMainForm* owner, std::string host, std::string fileName, std::string size, std::string folder,
-                        std::string user);
+                        std::string user, std::string localName);
 
     bool finished = false;  // over; RemoveFinished releases it
     std::string folder;     // the shared file's folder, ending in "/"
     std::string user;       // the requesting user
+    std::string localName;  // the shared file's name in `folder`
 
     void Begin();
     void Configure() override;

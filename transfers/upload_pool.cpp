@@ -10,7 +10,7 @@ TMyUploadPool::TMyUploadPool(TMainForm* owner_) : owner(owner_) {}
 TMyUploadPool::~TMyUploadPool() = default;
 
 bool TMyUploadPool::AddUpload(const std::string& host, const std::string& fileName, const std::string& size,
-                              const std::string& folder, const std::string& user) {
+                              const std::string& folder, const std::string& user, const std::string& localName) {
     if (const std::string refusal = TransferRefusal(fileName, size); !refusal.empty()) {
         owner->LogDebug(refusal);
         return false;
@@ -21,7 +21,8 @@ bool TMyUploadPool::AddUpload(const std::string& host, const std::string& fileNa
         return false;
     }
     owner->UploadListView.Add(NewTransferRow(id, user, fileName, *ParseSize(size)));
-    auto* connection = new TMyUploadConnection(owner, host, fileName, size, folder, user);
+    auto* connection = new TMyUploadConnection(owner, host, fileName, size, folder, user,
+                                               localName.empty() ? RemoteName(fileName) : localName);
     transferSlots.Put(id, connection);
     connection->startTimer.start();
     return true;

@@ -17,8 +17,10 @@ public:
     TMyUploadPool(const TMyUploadPool&) = delete;
     TMyUploadPool& operator=(const TMyUploadPool&) = delete;
 
+    // `localName` is the shared file's name in `folder` when it is not the
+    // requested name with its double quotes turned into apostrophes.
     bool AddUpload(const std::string& host, const std::string& fileName, const std::string& size,
-                   const std::string& folder, const std::string& user);
+                   const std::string& folder, const std::string& user, const std::string& localName = {});
     void ResumeUpload(int id);
     void RemoveFinished();
 

@@ -9,9 +9,11 @@
 
 #include "ftp_events.h"
 #include "net/ftp_client.h"
-#include "scripted_ftp_server.h"
+#include "support/file_size_limit.h"
 #include "support/loopback.h"
+#include "support/random_bytes.h"
 #include "support/sandbox.h"
+#include "support/scripted_ftp_server.h"
 #include "support/wait.h"
 
 namespace {
@@ -274,6 +276,113 @@ TEST_F(ScriptedFtpTest, LineBreaksInANameAreNeverSent) {
     EXPECT_FALSE(Has(commands, "DELE"));
     EXPECT_FALSE(Has(commands, "RETR"));
     EXPECT_EQ(events.doneError, 501);
+}
+
+// --- The length limit of a get and a full disk ---
+
+// Every progress count is at most `limit`: nothing past it was ever on disk.
+bool CountsWithin(const FtpEvents& events, int64_t limit) {
+    return std::all_of(events.counts.begin(), events.counts.end(), [&](int64_t c) { return c <= limit; });
+}
+
+// A server that sends `content` and then `extra` on the data connection.
+void ServeTooMuch(ScriptedFtpSession& s, const std::string& content, const std::string& extra) {
+    s.Login();
+    s.Passive();
+    ServeRetrieval(s, content + extra);
+}
+
+TEST_F(ScriptedFtpTest, AServerThatSendsMoreThanTheLengthGetsNoByteWrittenPastIt) {
+    const std::string content = RandomBytes(300000, 1);
+    const std::string extra = RandomBytes(1024 * 1024, 2);
+    Start([&](ScriptedFtpSession& s) { ServeTooMuch(s, content, extra); });
+    client.SizeLimit = static_cast<int64_t>(content.size());
+
+    EXPECT_TRUE(client.RestartGet());
+    EXPECT_TRUE(box.read("Downloaded/Temp/song.mp3") == content);
+    EXPECT_TRUE(client.Overran());
+    EXPECT_TRUE(CountsWithin(events, client.SizeLimit));
+    ASSERT_FALSE(events.counts.empty());
+    EXPECT_EQ(events.counts.back(), client.SizeLimit);
+    EXPECT_EQ(Commands().back(), "QUIT");
+    EXPECT_EQ(events.order.back(), "done 0");
+}
+
+TEST_F(ScriptedFtpTest, AnEndlessStreamEndsAtTheLengthAndTheDataConnectionIsClosed) {
+    const std::string chunk = RandomBytes(64 * 1024, 3);
+    const size_t length = 5 * chunk.size() + 1234;
+    size_t streamed = 0;
+    Start([&](ScriptedFtpSession& s) {
+        s.Login();
+        s.Passive();
+        s.Answer("150 Opening data connection");
+        streamed = s.StreamData(chunk, size_t{1} << 34);  // until the client closes it
+        s.CloseData();
+        s.Send("426 Connection closed; transfer aborted\r\n");
+        s.Answer("221 Goodbye");
+        s.WaitForClose();
+    });
+    client.SizeLimit = static_cast<int64_t>(length);
+
+    EXPECT_TRUE(client.RestartGet());
+    std::string expected;
+    while (expected.size() < length) expected += chunk;
+    expected.resize(length);
+    EXPECT_TRUE(box.read("Downloaded/Temp/song.mp3") == expected);
+    EXPECT_TRUE(client.Overran());
+    EXPECT_TRUE(CountsWithin(events, client.SizeLimit));
+    EXPECT_EQ(Commands().back(), "QUIT");
+    EXPECT_GE(streamed, length);
+    EXPECT_LT(streamed, size_t{1} << 34);
+}
+
+TEST_F(ScriptedFtpTest, AFileOfExactlyTheLengthEndsAsUsual) {
+    const std::string content = RandomBytes(200000, 4);
+    Start([&](ScriptedFtpSession& s) { ServeTooMuch(s, content, ""); });
+    client.SizeLimit = static_cast<int64_t>(content.size());
+
+    EXPECT_TRUE(client.RestartGet());
+    EXPECT_TRUE(box.read("Downloaded/Temp/song.mp3") == content);
+    EXPECT_FALSE(client.Overran());
+    EXPECT_EQ(events.counts.back(), client.SizeLimit);
+}
+
+TEST_F(ScriptedFtpTest, ALocalFileThatIsAlreadyWholeAsksForNoData) {
+    box.write("Downloaded/Temp/song.mp3", "0123456789");
+    Start([](ScriptedFtpSession& s) {
+        s.Login();
+        s.Passive();
+        s.Answer("221 Goodbye");
+        s.WaitForClose();
+    });
+    client.SizeLimit = 10;
+
+    EXPECT_TRUE(client.RestartGet());
+    const auto commands = Commands();
+    EXPECT_EQ(commands.back(), "QUIT");
+    EXPECT_FALSE(std::any_of(commands.begin(), commands.end(),
+                             [](const std::string& c) { return c.rfind("RETR", 0) == 0 || c.rfind("REST", 0) == 0; }));
+    EXPECT_EQ(box.read("Downloaded/Temp/song.mp3"), "0123456789");
+}
+
+TEST_F(ScriptedFtpTest, AFullDiskEndsTheRequestWithItsErrorAndCountsOnlyWhatIsOnDisk) {
+    const std::string content = RandomBytes(2622440, 5);
+    const int64_t room = 2097152;
+    Start([&](ScriptedFtpSession& s) { ServeTooMuch(s, content, ""); });
+    {
+        FileSizeLimit full(room);
+        EXPECT_FALSE(client.RestartGet());
+    }
+
+    EXPECT_EQ(events.doneError, 426);
+    EXPECT_EQ(client.ErrorMessage(), "Unable to write local file, error #27 (File too large)");
+    const std::string onDisk = box.read("Downloaded/Temp/song.mp3");
+    EXPECT_EQ(static_cast<int64_t>(onDisk.size()), room);
+    EXPECT_TRUE(onDisk == content.substr(0, room));
+    ASSERT_FALSE(events.counts.empty());
+    EXPECT_TRUE(CountsWithin(events, room));
+    EXPECT_EQ(events.counts.back(), room);  // the last count is the file's length
+    EXPECT_EQ(Commands().back(), "QUIT");
 }
 
 }  // namespace

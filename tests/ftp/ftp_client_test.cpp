@@ -13,17 +13,11 @@
 #include "ftp_events.h"
 #include "support/ftp_server.h"
 #include "support/loopback.h"
+#include "support/random_bytes.h"
 #include "support/sandbox.h"
 #include "support/wait.h"
 
 namespace {
-
-std::string RandomBytes(size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (auto& b : bytes) b = static_cast<char>(random());
-    return bytes;
-}
 
 class FtpClientTest : public ::testing::Test {
 protected:

@@ -32,7 +32,7 @@ TEST_F(DownloadEngine, AWholeDownloadEndsDoneInDownloadedAndQueuesItsDelete) {
 
     ASSERT_TRUE(waitForStatus(downloads(), "song.mp3", "Done"));
     EXPECT_EQ(sandbox.read("Downloaded/song.mp3"), content);
-    EXPECT_FALSE(sandbox.exists("Downloaded/Temp/song.mp3"));
+    EXPECT_FALSE(sandbox.exists(partial("jonas", "song.mp3", content.size())));
     const TListItem& row = downloads().Item(0);
     EXPECT_EQ(row.imageIndex, 0);
     EXPECT_EQ(row.subItem(3), "3072 KB");
@@ -48,7 +48,7 @@ TEST_F(DownloadEngine, ResumesFromAPartialLocalFile) {
     const std::string content = RandomBytes(2 * 1024 * 1024 + 5, 2);
     const size_t have = 1500000;
     sandbox.write("ftp/song.mp3", content);
-    sandbox.write("Downloaded/Temp/song.mp3", content.substr(0, have));
+    sandbox.write(partial("jonas", "song.mp3", content.size()), content.substr(0, have));
     std::vector<std::string> counts;
     RowWatch watch(downloads());
     watch.onChange = [&](int, const TListItem& item) {
@@ -105,16 +105,44 @@ TEST_F(DownloadEngine, AQuoteIsAskedForAsAnApostropheAndStoredAsATilde) {
     EXPECT_EQ(form->requestQueue, (std::vector<std::string>{deleteLine("jonas", "it\"s.mp3", content.size())}));
 }
 
-TEST_F(DownloadEngine, AFileAlreadyInDownloadedStaysAndTheNewOneWaitsInTemp) {
+TEST_F(DownloadEngine, AFileAlreadyInDownloadedStaysAndTheNewOneGoesBesideItUnderAFreeName) {
     const std::string content = RandomBytes(3000, 5);
     sandbox.write("ftp/song.mp3", content);
     sandbox.write("Downloaded/song.mp3", "mine");
+    sandbox.write("Downloaded/song (2).mp3", "mine too");
     ASSERT_TRUE(add("song.mp3", content.size()));
-    ASSERT_TRUE(waitForStatus(downloads(), "song.mp3", "Done"));
+    ASSERT_TRUE(waitForStatus(downloads(), "song.mp3", "Done: song (3).mp3"));
+    EXPECT_EQ(downloads().Item(0).imageIndex, 0);
     EXPECT_EQ(sandbox.read("Downloaded/song.mp3"), "mine");
-    EXPECT_EQ(sandbox.read("Downloaded/Temp/song.mp3"), content);
-    EXPECT_TRUE(debugLogged("Unable to move done file to downloaded dir"));
-    EXPECT_EQ(form->requestQueue.size(), 1u);
+    EXPECT_EQ(sandbox.read("Downloaded/song (2).mp3"), "mine too");
+    EXPECT_EQ(sandbox.read("Downloaded/song (3).mp3"), content);
+    EXPECT_FALSE(sandbox.exists(partial("jonas", "song.mp3", content.size())));
+    EXPECT_EQ(debugCount("Downloaded/song.mp3 already exists: the done file is Downloaded/song (3).mp3"), 1);
+    EXPECT_EQ(form->requestQueue, (std::vector<std::string>{deleteLine("jonas", "song.mp3", content.size())}));
+}
+
+TEST_F(DownloadEngine, AFinishedFileThatCannotBeMovedIsNotDoneAndWaits) {
+    // The name is taken in Downloaded and a numbered name would be too long
+    // for the file system: the whole file cannot be placed.
+    const std::string name = std::string(250, 'a') + ".mp3";
+    const std::string content = RandomBytes(3000, 11);
+    sandbox.write("ftp/" + name, content);
+    sandbox.write("Downloaded/" + name, "mine");
+    ASSERT_TRUE(add(name, content.size()));
+    ASSERT_TRUE(WaitUntil([&] { return debugLogged("ftp download Request done"); }));
+    EXPECT_EQ(statusOf(downloads(), name), "Queued");
+    EXPECT_EQ(downloads().Item(0).imageIndex, 6);
+    EXPECT_EQ(debugCount("Unable to move done file to downloaded dir: "), 1);
+    EXPECT_TRUE(form->requestQueue.empty());
+    EXPECT_EQ(sandbox.read("Downloaded/" + name), "mine");
+    EXPECT_EQ(sandbox.read(partial("jonas", name, content.size())), content);
+
+    // Once the name is free the next attempt delivers the whole file at once.
+    std::filesystem::remove(sandbox.path("Downloaded/" + name));
+    form->Mp3ReceiveRetryTimerTimer();
+    EXPECT_EQ(statusOf(downloads(), name), "Done");
+    EXPECT_EQ(sandbox.read("Downloaded/" + name), content);
+    EXPECT_EQ(form->requestQueue, (std::vector<std::string>{deleteLine("jonas", name, content.size())}));
 }
 
 TEST_F(DownloadEngine, MissingDownloadFoldersAreCreated) {
@@ -168,9 +196,9 @@ TEST_F(DownloadEngine, CancelQueuesTheDeleteKeepsThePartialFileAndANewRequestRes
     ASSERT_TRUE(WaitUntil([&] { return downloads().Count() == 0; }));
     watch.onChange = nullptr;
     EXPECT_EQ(form->requestQueue, (std::vector<std::string>{deleteLine("jonas", "big.mp3", content.size())}));
-    const size_t partial = sandbox.read("Downloaded/Temp/big.mp3").size();
-    ASSERT_GT(partial, 0u);
-    ASSERT_LT(partial, content.size());
+    const size_t have = sandbox.read(partial("jonas", "big.mp3", content.size())).size();
+    ASSERT_GT(have, 0u);
+    ASSERT_LT(have, content.size());
     RunEventsFor(200);
     EXPECT_EQ(downloads().Count(), 0);  // nothing of the released download comes back
 
@@ -202,7 +230,7 @@ TEST_F(DownloadEngine, PauseShowsAbortingThenWaitsAndTheRetryTimerResumesIt) {
     ASSERT_TRUE(WaitUntil([&] { return rowOf(downloads(), "big.mp3")->imageIndex == 6; }));
     EXPECT_TRUE(watch.saw("big.mp3 Aborting..."));
     EXPECT_EQ(statusOf(downloads(), "big.mp3"), "Queued");
-    EXPECT_LT(sandbox.read("Downloaded/Temp/big.mp3").size(), content.size());
+    EXPECT_LT(sandbox.read(partial("jonas", "big.mp3", content.size())).size(), content.size());
 
     form->Mp3ReceiveRetryTimer.start();
     // The resumed transfer runs inside the retry tick, so its states are seen afterwards.

@@ -16,19 +16,14 @@
 #include "profile/person.h"
 #include "support/ftp_server.h"
 #include "support/loopback.h"
+#include "support/random_bytes.h"
 #include "support/sandbox.h"
 #include "support/scripted_dialogs.h"
 #include "support/session_start.h"
 #include "support/wait.h"
 #include "transfers/download_pool.h"
+#include "transfers/partial_file.h"
 #include "transfers/upload_pool.h"
-
-inline std::string RandomBytes(size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (auto& b : bytes) b = static_cast<char>(random());
-    return bytes;
-}
 
 // Every state a list's rows went through, in order: "file status" each time
 // a row's status column changed, and a hook that runs on every change.
@@ -117,6 +112,10 @@ protected:
     void select(TListView& list, const std::string& file) {
         for (int i = 0; i < list.Count(); ++i)
             if (list.Item(i).subItem(1) == file) list.setSelected(i);
+    }
+    // The partial file of the owner's `file` of `size` bytes, under the sandbox.
+    static std::string partial(const std::string& owner, const std::string& file, size_t size) {
+        return "Downloaded/Temp/" + PartialFolderName(owner, static_cast<std::int64_t>(size)) + "/" + file;
     }
     std::string deleteLine(const std::string& owner, const std::string& file, size_t size) const {
         return "230 REQUEST|DELETE|petras|" + owner + "|" + file + "|" + std::to_string(size) + "|" + address + "|";

@@ -1,4 +1,4 @@
-#include "scripted_ftp_server.h"
+#include "support/scripted_ftp_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -19,6 +19,7 @@ int ListenOn(const std::string& address, int& port) {
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in local{};
     local.sin_family = AF_INET;
+    local.sin_port = htons(static_cast<uint16_t>(port));
     inet_pton(AF_INET, address.c_str(), &local.sin_addr);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 || ::listen(fd, 4) != 0) {
         ::close(fd);
@@ -41,13 +42,14 @@ int AcceptWithin(int listener, int ms) {
     return fd;
 }
 
-void WriteAll(int fd, const std::string& bytes) {
+bool WriteAll(int fd, const std::string& bytes) {
     size_t done = 0;
     while (fd >= 0 && done < bytes.size()) {
         const ssize_t wrote = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (wrote <= 0) return;
+        if (wrote <= 0) return false;
         done += static_cast<size_t>(wrote);
     }
+    return fd >= 0;
 }
 
 }  // namespace
@@ -117,8 +119,14 @@ bool ScriptedFtpSession::AcceptData() {
     return data_ >= 0;
 }
 
-void ScriptedFtpSession::SendData(const std::string& bytes) {
-    WriteAll(data_, bytes);
+bool ScriptedFtpSession::SendData(const std::string& bytes) {
+    return WriteAll(data_, bytes);
+}
+
+size_t ScriptedFtpSession::StreamData(const std::string& chunk, size_t limit) {
+    size_t sent = 0;
+    while (sent < limit && WriteAll(data_, chunk)) sent += chunk.size();
+    return sent;
 }
 
 void ScriptedFtpSession::CloseData() {
@@ -140,7 +148,8 @@ void ScriptedFtpSession::WaitForClose() {
     }
 }
 
-ScriptedFtpServer::ScriptedFtpServer(const std::string& address, Script script) : address_(address) {
+ScriptedFtpServer::ScriptedFtpServer(const std::string& address, Script script, int port)
+    : port_(port), address_(address) {
     listener_ = ListenOn(address, port_);
     thread_ = std::thread([this, script] {
         const int control = AcceptWithin(listener_, kBoundMs);

@@ -1,7 +1,7 @@
 #pragma once
 // An FTP server played by a script, for the replies a real server will not
-// give (REST refused, a stall, a dropped connection, odd replies). It listens
-// on a free port of `address`, accepts one control connection and runs the
+// give (REST refused, a stall, a dropped connection, odd replies, more data
+// than the file has). It listens on `port` of `address` (0: a free port), accepts one control connection and runs the
 // script on a thread of its own with plain blocking sockets; every read has a
 // generous bound, so a client that misbehaves cannot hang the test.
 
@@ -29,7 +29,11 @@ public:
     // as given) and accepts the client's data connection.
     void Passive(const std::string& addressNumbers = "");
     bool AcceptData();
-    void SendData(const std::string& bytes);
+    // False once the client has closed the data connection.
+    bool SendData(const std::string& bytes);
+    // Sends `chunk` again and again until the client closes the data
+    // connection or `limit` bytes have gone; the bytes sent.
+    size_t StreamData(const std::string& chunk, size_t limit);
     void CloseData();
     void CloseControl();
     // Waits until the client closes the control connection.
@@ -50,7 +54,7 @@ private:
 class ScriptedFtpServer {
 public:
     using Script = std::function<void(ScriptedFtpSession&)>;
-    ScriptedFtpServer(const std::string& address, Script script);
+    ScriptedFtpServer(const std::string& address, Script script, int port = 0);
     ~ScriptedFtpServer();
 
     int port() const { return port_; }
