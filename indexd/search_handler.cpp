@@ -21,7 +21,7 @@ void SearchHandler::onClosed() {
 std::string SearchHandler::Results(const ServerState& state, const SearchQuery& query) {
     std::string text;
     for (const Catalogue::Hit& hit : state.catalogue.search(query)) {
-        const SharedFile& f = *hit.file;
+        const SharedFile& f = hit.file;
         for (const std::string* value :
              {&f.host, hit.user, &f.artist, &f.song, &f.album, &f.year, &f.quality, &f.size, &f.comment, &f.file}) {
             text += ToPlaceholder(WithoutSeparators(*value, "|"));

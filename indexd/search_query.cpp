@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/str_args.h"
-#include "indexd/catalogue.h"
 #include "indexd/wire_text.h"
+#include "text/case_fold.h"
 
 namespace {
 
@@ -14,22 +14,18 @@ bool IsNone(const std::string& value) {
     return value.empty() || value == "NONE";
 }
 
-char Letter(const std::string& value) {
-    return IsNone(value) ? 0 : FoldAscii(value[0]);
-}
-
-bool StartsWith(const std::string& value, char folded) {
-    return folded == 0 || (!value.empty() && FoldAscii(value[0]) == folded);
+char32_t Letter(const std::string& value) {
+    return IsNone(value) ? 0 : FoldedFirstChar(value);
 }
 
 // The words a file must hold, so that each costs one match: a word is kept
 // once, and a word found inside another is dropped, since any file with the
 // longer one has it too.
-std::vector<std::string> SearchWords(const std::string& text) {
+std::vector<std::string> SearchWords(const std::string& folded) {
     std::vector<std::string> words;
-    const StrArgs split(text, " \t");
+    const StrArgs split(folded, " \t");
     for (int i = 0; i < split.count && words.size() < SearchQuery::kMaxWords; ++i) {
-        std::string word = FoldAscii(std::string_view(split.str(i)).substr(0, SearchQuery::kMaxWordLength));
+        std::string word(std::string_view(split.str(i)).substr(0, SearchQuery::kMaxWordLength));
         if (std::find(words.begin(), words.end(), word) == words.end()) words.push_back(std::move(word));
     }
     std::vector<std::string> kept;
@@ -54,7 +50,7 @@ std::optional<SearchQuery> SearchQuery::Parse(std::string_view line) {
     for (int i = 1; i <= last - 8; ++i) parts.push_back(fields.str(i));
     SearchQuery q;
     const std::string text = Join(parts, 0, parts.size(), " ");
-    if (text != "NONE") q.words = SearchWords(text);
+    if (text != "NONE") q.words = SearchWords(FoldCase(text));
     q.artistLetter = Letter(fields.str(last - 7));
     q.songLetter = Letter(fields.str(last - 6));
     q.albumLetter = Letter(fields.str(last - 5));
@@ -66,17 +62,4 @@ std::optional<SearchQuery> SearchQuery::Parse(std::string_view line) {
     if (const std::string user = fields.str(last - 1); !IsNone(user)) q.user = user;
     q.own = fields.str(last);
     return q;
-}
-
-bool SearchQuery::matches(const std::string& owner, const SharedFile& file) const {
-    if (owner == own) return false;
-    if (!user.empty() && owner != user) return false;
-    if (!StartsWith(file.artist, artistLetter) || !StartsWith(file.song, songLetter) ||
-        !StartsWith(file.album, albumLetter))
-        return false;
-    if (maxBitRate && (!file.bitRate || *file.bitRate > *maxBitRate)) return false;
-    if (sizeBelow && (!file.sizeBytes || *file.sizeBytes >= *sizeBelow)) return false;
-    for (const std::string& word : words)
-        if (file.folded.find(word) == std::string::npos) return false;
-    return true;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The "230 SEARCH|text|artist|song|album|quality|size|count|user|own|" line
 // and what each field asks for:
-//   text     words that must each appear, ignoring letter case, in the
-//            artist, song, album or file name; "NONE" or blank: any file
+//   text     words that must each appear, ignoring letter case (Unicode
+//            case folding, text/case_fold.h), in the artist, song, album or
+//            file name; "NONE" or blank: any file
 //   artist, song, album
 //            the first character of that value, ignoring letter case; "NONE": any
 //   quality  bit rate at most this many kbit/s; "NONE": any
@@ -17,8 +18,6 @@
 #include <string_view>
 #include <vector>
 
-struct SharedFile;
-
 struct SearchQuery {
     static constexpr size_t kMaxResults = 200;
     static constexpr size_t kDefaultResults = 50;
@@ -27,8 +26,8 @@ struct SearchQuery {
     static constexpr size_t kMaxWords = 8;
     static constexpr size_t kMaxWordLength = 64;
 
-    std::vector<std::string> words;                          // case folded, each once, none inside another
-    char artistLetter = 0, songLetter = 0, albumLetter = 0;  // folded; 0: any
+    std::vector<std::string> words;                              // case folded, each once, none inside another
+    char32_t artistLetter = 0, songLetter = 0, albumLetter = 0;  // folded; 0: any
     std::optional<uint64_t> maxBitRate;
     std::optional<uint64_t> sizeBelow;  // bytes
     size_t count = kDefaultResults;
@@ -37,5 +36,4 @@ struct SearchQuery {
 
     // Nothing when the line is no SEARCH line.
     static std::optional<SearchQuery> Parse(std::string_view line);
-    bool matches(const std::string& owner, const SharedFile& file) const;
 };

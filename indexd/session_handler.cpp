@@ -446,7 +446,7 @@ void SessionHandler::request(std::string_view rest) {
     }
     // The owner uploads where the request says and the requester fetches
     // where the search result said: the host given with the result wins.
-    const SharedFile* shared = state_.catalogue.find(r.owner, r.file);
+    const std::optional<SharedFile> shared = state_.catalogue.find(r.owner, r.file);
     r.ftp = shared ? shared->host : state_.ftpFor(r.ftp);
     if (state_.store.countRequestsBy(user_) >= kMaxRequestsPerUser) {
         answer("REQUEST DENIED too many open requests");

@@ -16,8 +16,7 @@ SharedFile File(const std::string& artist, const std::string& song, const std::s
 }
 
 // jonas and petras online, with a few files; ona has logged out.
-Catalogue MakeCatalogue() {
-    Catalogue c;
+void Fill(Catalogue& c) {
     c.logIn("jonas");
     c.post("jonas",
            {File("Queen", "Bohemian Rhapsody", "A Night at the Opera", "128", "5000000", "queen-bohemian.mp3"),
@@ -32,7 +31,6 @@ Catalogue MakeCatalogue() {
     c.logIn("ona");
     c.post("ona", {File("Queen", "Innuendo", "Innuendo", "128", "1000", "innuendo.mp3")}, true);
     c.logOut("ona");
-    return c;
 }
 
 std::string Search(const std::string& fields) {
@@ -44,7 +42,7 @@ std::set<std::string> Found(const Catalogue& c, const std::string& line) {
     const std::optional<SearchQuery> q = SearchQuery::Parse(line);
     EXPECT_TRUE(q) << line;
     if (q)
-        for (const Catalogue::Hit& hit : c.search(*q)) files.insert(*hit.user + "/" + hit.file->file);
+        for (const Catalogue::Hit& hit : c.search(*q)) files.insert(*hit.user + "/" + hit.file.file);
     return files;
 }
 
@@ -54,7 +52,8 @@ struct Case {
 };
 
 TEST(SearchSemantics, EachFieldNarrowsTheFilesOfTheUsersOnline) {
-    const Catalogue c = MakeCatalogue();
+    Catalogue c;
+    Fill(c);
     const std::set<std::string> everything = {"jonas/queen-bohemian.mp3", "jonas/antis_zuvedra.mp3", "jonas/abba.mp3",
                                               "petras/radio.mp3", "petras/2 foje laikas.mp3"};
     const std::vector<Case> cases = {
@@ -93,14 +92,15 @@ TEST(SearchSemantics, EachFieldNarrowsTheFilesOfTheUsersOnline) {
 }
 
 TEST(SearchSemantics, NeverMoreThanAskedAndInArtistOrder) {
-    const Catalogue c = MakeCatalogue();
+    Catalogue c;
+    Fill(c);
     for (size_t count : {0u, 1u, 2u, 4u}) {
         const auto q = SearchQuery::Parse(Search("NONE|NONE|NONE|NONE|NONE|NONE|" + std::to_string(count) + "|NONE|x"));
         EXPECT_EQ(c.search(*q).size(), count);
     }
     const auto q = SearchQuery::Parse(Search("NONE|NONE|NONE|NONE|NONE|NONE|50|NONE|x"));
     std::vector<std::string> order;
-    for (const auto& hit : c.search(*q)) order.push_back(hit.file->song);
+    for (const auto& hit : c.search(*q)) order.push_back(hit.file.song);
     EXPECT_EQ(order, (std::vector<std::string>{"Waterloo", "Zuvedra", "Laikas", "Bohemian Rhapsody", "Radio Ga Ga"}));
     // A count past the most results is cut there.
     EXPECT_EQ(SearchQuery::Parse(Search("NONE|NONE|NONE|NONE|NONE|NONE|100000|NONE|x"))->count,
@@ -110,8 +110,8 @@ TEST(SearchSemantics, NeverMoreThanAskedAndInArtistOrder) {
 TEST(SearchSemantics, ATextWithABarStillReadsTheFieldsAfterIt) {
     const auto q = SearchQuery::Parse("230 SEARCH|ac|dc|A|NONE|NONE|NONE|NONE|10|NONE|me|");
     ASSERT_TRUE(q);
-    EXPECT_EQ(q->words, (std::vector<std::string>{"AC", "DC"}));
-    EXPECT_EQ(q->artistLetter, 'A');
+    EXPECT_EQ(q->words, (std::vector<std::string>{"ac", "dc"}));
+    EXPECT_EQ(q->artistLetter, U'a');
     EXPECT_EQ(q->count, 10u);
     EXPECT_EQ(q->own, "me");
     EXPECT_FALSE(SearchQuery::Parse("230 SEARCH|NONE|NONE|NONE|"));
@@ -129,7 +129,7 @@ TEST(SearchSemantics, TheFirstBatchReplacesTheListAndLaterOnesAddOrRenew) {
     EXPECT_EQ(c.find("jonas", "two.mp3")->artist, "B2");
     c.post("jonas", {File("D", "Four", "", "128", "4", "four.mp3")}, true);
     EXPECT_EQ(c.fileCount(), 1u);
-    EXPECT_EQ(c.find("jonas", "one.mp3"), nullptr);
+    EXPECT_FALSE(c.find("jonas", "one.mp3"));
     // Nothing is kept for a user who is not online.
     EXPECT_EQ(c.post("petras", {File("E", "Five", "", "128", "5", "five.mp3")}, true), 0u);
     c.logOut("jonas");

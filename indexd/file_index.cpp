@@ -1,0 +1,311 @@
+#include "indexd/file_index.h"
+
+#include <algorithm>
+
+#include "indexd/search_query.h"
+#include "text/case_fold.h"
+
+namespace {
+
+constexpr uint32_t kNobody = UINT32_MAX;
+// Below this many files (or a small share of the catalogue) the gone ones
+// are left where they are.
+constexpr size_t kCompactAt = 1 << 16;
+
+int Compare(std::string_view a, std::string_view b) {
+    return a.compare(b);
+}
+
+}  // namespace
+
+struct FileIndex::Plan {
+    const SearchQuery& query;
+    uint32_t own = kNobody;               // the asker's slot, when online
+    uint32_t user = kNobody;              // the one user asked for, if any
+    std::vector<std::string_view> words;  // folded, each once
+};
+
+FileIndex::FileIndex() : order_([this](uint32_t a, uint32_t b) { return before(a, b); }) {}
+
+bool FileIndex::before(uint32_t a, uint32_t b) const {
+    const File& x = files_[a];
+    const File& y = files_[b];
+    if (x.artist != y.artist)
+        if (int c = Compare(texts_[x.artist].folded, texts_[y.artist].folded)) return c < 0;
+    if (x.song != y.song)
+        if (int c = Compare(texts_[x.song].folded, texts_[y.song].folded)) return c < 0;
+    if (x.owner != y.owner) return shelves_[x.owner]->user < shelves_[y.owner]->user;
+    return name(x) < name(y);
+}
+
+void FileIndex::logIn(const std::string& user) {
+    if (users_.count(user)) return;
+    uint32_t slot;
+    if (freeSlots_.empty()) {
+        slot = static_cast<uint32_t>(shelves_.size());
+        shelves_.emplace_back();
+    } else {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+    }
+    shelves_[slot] = std::make_unique<Shelf>();
+    shelves_[slot]->user = user;
+    users_.emplace(user, slot);
+}
+
+void FileIndex::logOut(const std::string& user) {
+    auto it = users_.find(user);
+    if (it == users_.end()) return;
+    dropFiles(*shelves_[it->second]);
+    shelves_[it->second].reset();
+    freeSlots_.push_back(it->second);
+    users_.erase(it);
+    compactIfWasteful();
+}
+
+uint32_t FileIndex::add(uint32_t slot, const SharedFile& file) {
+    Shelf& shelf = *shelves_[slot];
+    const auto id = static_cast<uint32_t>(files_.size());
+    File f;
+    f.owner = slot;
+    f.artist = texts_.acquire(file.artist);
+    f.song = texts_.acquire(file.song);
+    f.album = texts_.acquire(file.album);
+    f.host = values_.acquire(file.host);
+    f.year = values_.acquire(file.year);
+    f.quality = values_.acquire(file.quality);
+    f.size = values_.acquire(file.size);
+    f.comment = values_.acquire(file.comment);
+    f.nameAt = static_cast<uint32_t>(shelf.names.size());
+    f.nameLength = static_cast<uint32_t>(file.file.size());
+    shelf.names += file.file;
+    files_.push_back(f);
+    const std::string foldedName = FoldCase(file.file);
+    terms_.add(id, {texts_[f.artist].folded, texts_[f.song].folded, texts_[f.album].folded, foldedName});
+    order_.insert(id);
+    ++live_;
+    return id;
+}
+
+void FileIndex::remove(uint32_t id) {
+    order_.erase(id);
+    File& f = files_[id];
+    for (uint32_t t : {f.artist, f.song, f.album}) texts_.release(t);
+    for (uint32_t v : {f.host, f.year, f.quality, f.size, f.comment}) values_.release(v);
+    shelves_[f.owner]->garbage += f.nameLength;
+    f.owner = kGone;
+    --live_;
+    ++gone_;
+}
+
+void FileIndex::dropFiles(Shelf& shelf) {
+    for (uint32_t id : shelf.files) remove(id);
+    shelf.files.clear();
+    shelf.files.shrink_to_fit();
+    shelf.byName.clear();
+    std::string().swap(shelf.names);
+    shelf.garbage = 0;
+}
+
+void FileIndex::packNames(Shelf& shelf) {
+    if (shelf.garbage < 4096 || shelf.garbage * 2 < shelf.names.size()) return;
+    std::string packed;
+    packed.reserve(shelf.names.size() - shelf.garbage);
+    for (uint32_t id : shelf.files) {
+        File& f = files_[id];
+        const std::string_view n = name(f);
+        f.nameAt = static_cast<uint32_t>(packed.size());
+        packed += n;
+    }
+    shelf.names.swap(packed);
+    shelf.garbage = 0;
+}
+
+size_t FileIndex::post(const std::string& user, std::vector<SharedFile> files, bool replace) {
+    auto it = users_.find(user);
+    if (it == users_.end()) return 0;
+    const uint32_t slot = it->second;
+    Shelf& shelf = *shelves_[slot];
+    if (replace) dropFiles(shelf);
+    auto hashOf = [&](uint32_t index) { return HashBytes(name(files_[shelf.files[index]])); };
+    size_t taken = 0;
+    for (const SharedFile& file : files) {
+        const uint64_t hash = HashBytes(file.file);
+        const uint32_t known =
+            shelf.byName.find(hash, [&](uint32_t index) { return name(files_[shelf.files[index]]) == file.file; });
+        if (known != IdHashSet::kNone) {
+            remove(shelf.files[known]);
+            shelf.files[known] = add(slot, file);
+        } else {
+            if (shelf.files.size() >= kMaxFilesPerUser) continue;
+            shelf.files.push_back(add(slot, file));
+            shelf.byName.insert(hash, static_cast<uint32_t>(shelf.files.size() - 1), hashOf);
+        }
+        ++taken;
+    }
+    packNames(shelf);
+    compactIfWasteful();
+    return taken;
+}
+
+void FileIndex::compactIfWasteful() {
+    const bool idsRunOut = files_.size() > (UINT32_MAX / 4) * 3;
+    if (!idsRunOut && (gone_ < kCompactAt || gone_ * 2 < live_)) return;
+    // Renumber the files that are here, in their old order, so every list stays ascending.
+    std::vector<uint32_t> newId(files_.size(), UINT32_MAX);
+    std::vector<File> kept;
+    kept.reserve(live_);
+    for (uint32_t id = 0; id < files_.size(); ++id) {
+        if (files_[id].owner == kGone) continue;
+        newId[id] = static_cast<uint32_t>(kept.size());
+        kept.push_back(files_[id]);
+    }
+    files_.swap(kept);
+    terms_.compact(newId);
+    order_.renumber([&](uint32_t id) { return newId[id]; });
+    for (auto& shelf : shelves_)
+        if (shelf)
+            for (uint32_t& id : shelf->files) id = newId[id];
+    gone_ = 0;
+}
+
+bool FileIndex::matches(uint32_t id, const Plan& plan) const {
+    const File& f = files_[id];
+    const SearchQuery& q = plan.query;
+    if (f.owner == kGone || f.owner == plan.own) return false;
+    if (plan.user != kNobody && f.owner != plan.user) return false;
+    if (q.artistLetter && texts_[f.artist].first != q.artistLetter) return false;
+    if (q.songLetter && texts_[f.song].first != q.songLetter) return false;
+    if (q.albumLetter && texts_[f.album].first != q.albumLetter) return false;
+    if (q.maxBitRate) {
+        const uint64_t rate = values_[f.quality].number;
+        if (rate == InternedStrings::kNoNumber || rate > *q.maxBitRate) return false;
+    }
+    if (q.sizeBelow) {
+        const uint64_t size = values_[f.size].number;
+        if (size == InternedStrings::kNoNumber || size >= *q.sizeBelow) return false;
+    }
+    std::string foldedName;
+    bool nameFolded = false;
+    for (std::string_view word : plan.words) {
+        if (texts_[f.artist].folded.find(word) != std::string::npos ||
+            texts_[f.song].folded.find(word) != std::string::npos ||
+            texts_[f.album].folded.find(word) != std::string::npos)
+            continue;
+        if (!nameFolded) {
+            foldedName = FoldCase(name(f));
+            nameFolded = true;
+        }
+        if (foldedName.find(word) == std::string::npos) return false;
+    }
+    return true;
+}
+
+SharedFile FileIndex::materialize(const File& f) const {
+    SharedFile s;
+    s.host = values_[f.host].raw;
+    s.artist = texts_[f.artist].raw;
+    s.song = texts_[f.song].raw;
+    s.album = texts_[f.album].raw;
+    s.year = values_[f.year].raw;
+    s.quality = values_[f.quality].raw;
+    s.size = values_[f.size].raw;
+    s.comment = values_[f.comment].raw;
+    s.file = std::string(name(f));
+    if (values_[f.size].number != InternedStrings::kNoNumber) s.sizeBytes = values_[f.size].number;
+    if (values_[f.quality].number != InternedStrings::kNoNumber) s.bitRate = values_[f.quality].number;
+    return s;
+}
+
+std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
+    std::vector<SearchHit> hits;
+    if (query.count == 0 || live_ == 0) return hits;
+    Plan plan{query, kNobody, kNobody, {}};
+    if (auto own = users_.find(query.own); own != users_.end()) plan.own = own->second;
+    if (!query.user.empty()) {
+        auto user = users_.find(query.user);
+        if (user == users_.end()) return hits;
+        plan.user = user->second;
+    }
+    for (const std::string& word : query.words)
+        if (std::find(plan.words.begin(), plan.words.end(), word) == plan.words.end()) plan.words.push_back(word);
+
+    // The smallest set of files that holds every answer: the user's, or
+    // those of the word with the fewest.
+    const std::vector<uint32_t>* source = nullptr;
+    std::vector<uint32_t> gathered, terms, bestTerms;
+    size_t bestCost = SIZE_MAX;
+    if (plan.user != kNobody) {
+        source = &shelves_[plan.user]->files;
+        bestCost = source->size();
+    }
+    bool fromWord = false;
+    for (std::string_view word : plan.words) {
+        if (!terms_.termsContaining(word, terms)) continue;  // too short to look up
+        if (terms.empty()) return hits;                      // no file has it
+        const size_t cost = terms_.estimate(terms);
+        if (cost < bestCost) {
+            bestCost = cost;
+            bestTerms.swap(terms);
+            fromWord = true;
+        }
+    }
+    const size_t wanted = query.count;
+    auto byOrder = [this](uint32_t a, uint32_t b) { return before(a, b); };
+
+    // Walking the result order pays when the matches are dense: about
+    // wanted * files / matches steps against the source's size.
+    const double walkSteps = bestCost == SIZE_MAX ? 0 : double(wanted) * double(live_) / double(bestCost + 1);
+    const bool walk = bestCost == SIZE_MAX || walkSteps * 2 < double(bestCost);
+    std::vector<uint32_t> found;
+    if (walk) {
+        const size_t budget = bestCost == SIZE_MAX ? SIZE_MAX : size_t(walkSteps * 4) + 1024;
+        size_t steps = 0;
+        bool complete = true;
+        order_.walk([&](uint32_t id) {
+            if (++steps > budget) {
+                complete = false;
+                return false;
+            }
+            if (matches(id, plan)) found.push_back(id);
+            return found.size() < wanted;
+        });
+        if (complete || found.size() >= wanted) {
+            for (uint32_t id : found) hits.push_back({&shelves_[files_[id].owner]->user, materialize(files_[id])});
+            return hits;
+        }
+        found.clear();  // the words were rarer together than alone: take the source after all
+    }
+    if (fromWord) {
+        if (bestTerms.size() == 1) {
+            source = &terms_.files(bestTerms[0]);
+        } else {
+            for (uint32_t t : bestTerms)
+                gathered.insert(gathered.end(), terms_.files(t).begin(), terms_.files(t).end());
+            std::sort(gathered.begin(), gathered.end());
+            gathered.erase(std::unique(gathered.begin(), gathered.end()), gathered.end());
+            source = &gathered;
+        }
+    }
+    for (uint32_t id : *source)
+        if (matches(id, plan)) found.push_back(id);
+    const size_t keep = std::min(found.size(), wanted);
+    std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(keep), found.end(), byOrder);
+    found.resize(keep);
+    for (uint32_t id : found) hits.push_back({&shelves_[files_[id].owner]->user, materialize(files_[id])});
+    return hits;
+}
+
+std::optional<SharedFile> FileIndex::find(const std::string& user, std::string_view fileName) const {
+    auto it = users_.find(user);
+    if (it == users_.end()) return std::nullopt;
+    const Shelf& shelf = *shelves_[it->second];
+    const uint32_t known = shelf.byName.find(
+        HashBytes(fileName), [&](uint32_t index) { return name(files_[shelf.files[index]]) == fileName; });
+    if (known == IdHashSet::kNone) return std::nullopt;
+    return materialize(files_[shelf.files[known]]);
+}
+
+FileIndex::Sizes FileIndex::sizes() const {
+    return {live_, terms_.termCount(), terms_.postingCount(), texts_.distinct(), values_.distinct()};
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The files that the users online share, held compactly and indexed for the
+// search: each distinct value once (interned), 32-bit file ids, the terms of
+// the searched texts with their files (term_index.h), and every file in the
+// order results are given (artist, song, owner, file name). A search takes
+// the cheaper of two ways and stops once it has what was asked for:
+//  - from the files of its rarest word (or of the one user asked for),
+//    checking the rest of the query on each and sorting what matches;
+//  - along the result order from the front, checking each file, when its
+//    words are common (or it has none): fifty matches come soon.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "indexd/id_hash_set.h"
+#include "indexd/interned_strings.h"
+#include "indexd/ordered_ids.h"
+#include "indexd/shared_file.h"
+#include "indexd/term_index.h"
+
+struct SearchQuery;
+
+class FileIndex {
+public:
+    FileIndex();
+    FileIndex(const FileIndex&) = delete;
+    FileIndex& operator=(const FileIndex&) = delete;
+
+    void logIn(const std::string& user);
+    void logOut(const std::string& user);
+    bool online(const std::string& user) const { return users_.count(user) > 0; }
+    size_t usersOnline() const { return users_.size(); }
+    size_t fileCount() const { return live_; }
+
+    // The first batch after a login replaces the list, later ones add to it
+    // (a file name already listed takes the new values: a rescan sends the
+    // whole list again); the number of files taken.
+    size_t post(const std::string& user, std::vector<SharedFile> files, bool replace);
+
+    std::vector<SearchHit> search(const SearchQuery& query) const;
+    std::optional<SharedFile> find(const std::string& user, std::string_view fileName) const;
+
+    struct Sizes {
+        size_t files, terms, postings, texts, values;
+    };
+    Sizes sizes() const;
+
+private:
+    static constexpr uint32_t kGone = UINT32_MAX;
+    struct File {
+        uint32_t owner;                               // shelf slot; kGone once the file is gone
+        uint32_t artist, song, album;                 // texts_
+        uint32_t host, year, quality, size, comment;  // values_
+        uint32_t nameAt, nameLength;                  // in the owner's names
+    };
+    struct Shelf {
+        std::string user;
+        std::vector<uint32_t> files;  // ids
+        std::string names;            // the file names, one after another
+        size_t garbage = 0;           // bytes of names no longer used
+        IdHashSet byName;             // indexes into files
+    };
+    struct Plan;
+
+    std::string_view name(const File& f) const {
+        return std::string_view(shelves_[f.owner]->names).substr(f.nameAt, f.nameLength);
+    }
+    bool before(uint32_t a, uint32_t b) const;
+    bool matches(uint32_t id, const Plan& plan) const;
+    SharedFile materialize(const File& f) const;
+    uint32_t add(uint32_t slot, const SharedFile& file);
+    void remove(uint32_t id);
+    void dropFiles(Shelf& shelf);
+    void packNames(Shelf& shelf);
+    void compactIfWasteful();
+
+    std::vector<File> files_;
+    std::vector<std::unique_ptr<Shelf>> shelves_;
+    std::vector<uint32_t> freeSlots_;
+    std::map<std::string, uint32_t> users_;
+    InternedStrings texts_{true}, values_{false};
+    TermIndex terms_;
+    OrderedIds order_;
+    size_t live_ = 0, gone_ = 0;
+};

@@ -1,0 +1,97 @@
+#pragma once
+// A compact hash set of 32-bit ids whose keys live elsewhere (in a table of
+// texts, of files): four bytes a slot, open addressing, linear probing, and
+// erasure by shifting back, so no tombstones pile up. The caller hands in
+// the key's hash and how to compare a stored id with the key.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+inline uint64_t HashBytes(std::string_view bytes) {
+    // FNV-1a, then a final mix so that the low bits spread too.
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    h ^= h >> 29;
+    h *= 0xbf58476d1ce4e5b9ull;
+    return h ^ (h >> 32);
+}
+
+class IdHashSet {
+public:
+    static constexpr uint32_t kNone = UINT32_MAX;
+
+    size_t size() const { return size_; }
+    size_t memoryBytes() const { return slots_.capacity() * sizeof(uint32_t); }
+
+    // The stored id equal to the key, or kNone.
+    template <class Equal>
+    uint32_t find(uint64_t hash, Equal&& equal) const {
+        if (slots_.empty()) return kNone;
+        for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
+            const uint32_t id = slots_[i];
+            if (id == kNone) return kNone;
+            if (equal(id)) return id;
+        }
+    }
+
+    // Adds an id whose key is not yet stored; hashOf gives the hash of a stored id.
+    template <class HashOf>
+    void insert(uint64_t hash, uint32_t id, HashOf&& hashOf) {
+        if ((size_ + 1) * 4 > slots_.size() * 3) grow(hashOf);
+        place(hash, id);
+        ++size_;
+    }
+
+    // Removes a stored id.
+    template <class HashOf>
+    void erase(uint64_t hash, uint32_t id, HashOf&& hashOf) {
+        size_t i = hash & mask_;
+        while (slots_[i] != id) i = (i + 1) & mask_;
+        slots_[i] = kNone;
+        --size_;
+        // Shift back the ids of the probe run that follows, so every one stays reachable.
+        for (size_t j = (i + 1) & mask_; slots_[j] != kNone; j = (j + 1) & mask_) {
+            const size_t home = hashOf(slots_[j]) & mask_;
+            const bool reachable = i <= j ? (home <= i || home > j) : (home <= i && home > j);
+            if (reachable) {
+                slots_[i] = slots_[j];
+                slots_[j] = kNone;
+                i = j;
+            }
+        }
+    }
+
+    void clear() {
+        slots_.clear();
+        slots_.shrink_to_fit();
+        size_ = 0;
+        mask_ = 0;
+    }
+
+    template <class Each>
+    void forEach(Each&& each) const {
+        for (uint32_t id : slots_)
+            if (id != kNone) each(id);
+    }
+
+private:
+    template <class HashOf>
+    void grow(HashOf&& hashOf) {
+        std::vector<uint32_t> old;
+        old.swap(slots_);
+        slots_.assign(old.empty() ? 16 : old.size() * 2, kNone);
+        mask_ = slots_.size() - 1;
+        for (uint32_t id : old)
+            if (id != kNone) place(hashOf(id), id);
+    }
+    void place(uint64_t hash, uint32_t id) {
+        size_t i = hash & mask_;
+        while (slots_[i] != kNone) i = (i + 1) & mask_;
+        slots_[i] = id;
+    }
+
+    std::vector<uint32_t> slots_;
+    size_t size_ = 0;
+    size_t mask_ = 0;
+};

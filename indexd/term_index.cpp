@@ -1,0 +1,118 @@
+#include "indexd/term_index.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kMostTermsToCheck = 20000;
+
+bool IsTermBreak(char c) {
+    return c == ' ' || c == '\t';
+}
+
+uint64_t HashOfTerm(std::string_view text) {
+    return HashBytes(text);
+}
+
+}  // namespace
+
+uint32_t TermIndex::Trigram(const char* p) {
+    return uint32_t(static_cast<unsigned char>(p[0])) << 16 | uint32_t(static_cast<unsigned char>(p[1])) << 8 |
+           uint32_t(static_cast<unsigned char>(p[2]));
+}
+
+uint32_t TermIndex::termId(std::string_view text) {
+    const uint64_t hash = HashOfTerm(text);
+    uint32_t id = byText_.find(hash, [&](uint32_t t) { return terms_[t].text == text; });
+    if (id != IdHashSet::kNone) return id;
+    id = static_cast<uint32_t>(terms_.size());
+    terms_.push_back({std::string(text), {}});
+    byText_.insert(hash, id, [&](uint32_t t) { return HashOfTerm(terms_[t].text); });
+    indexTrigrams(id);
+    return id;
+}
+
+void TermIndex::indexTrigrams(uint32_t term) {
+    const std::string& text = terms_[term].text;
+    if (text.size() < 3) return;
+    std::vector<uint32_t> grams;
+    for (size_t i = 0; i + 3 <= text.size(); ++i) grams.push_back(Trigram(text.data() + i));
+    std::sort(grams.begin(), grams.end());
+    grams.erase(std::unique(grams.begin(), grams.end()), grams.end());
+    for (uint32_t g : grams) trigrams_[g].push_back(term);
+}
+
+void TermIndex::add(uint32_t file, const std::vector<std::string_view>& foldedTexts) {
+    for (std::string_view text : foldedTexts) {
+        size_t i = 0;
+        while (i < text.size()) {
+            while (i < text.size() && IsTermBreak(text[i])) ++i;
+            const size_t start = i;
+            while (i < text.size() && !IsTermBreak(text[i])) ++i;
+            if (i == start) continue;
+            std::vector<uint32_t>& files = terms_[termId(text.substr(start, i - start))].files;
+            // A term twice in one file is listed once: the file's ids arrive together.
+            if (files.empty() || files.back() != file) {
+                files.push_back(file);
+                ++postings_;
+            }
+        }
+    }
+}
+
+bool TermIndex::termsContaining(std::string_view word, std::vector<uint32_t>& terms) const {
+    terms.clear();
+    if (word.size() < 3) return false;
+    // The word's rarest trigram names every term that may contain it.
+    const std::vector<uint32_t>* rarest = nullptr;
+    for (size_t i = 0; i + 3 <= word.size(); ++i) {
+        auto it = trigrams_.find(Trigram(word.data() + i));
+        if (it == trigrams_.end()) return true;  // no term has it
+        if (!rarest || it->second.size() < rarest->size()) rarest = &it->second;
+    }
+    // A word made only of the commonest trigrams is common itself: looking
+    // through that many terms would cost more than any file list it gives.
+    if (rarest->size() > kMostTermsToCheck) return false;
+    for (uint32_t t : *rarest)
+        if (terms_[t].text.find(word) != std::string::npos) terms.push_back(t);
+    return true;
+}
+
+size_t TermIndex::estimate(const std::vector<uint32_t>& terms) const {
+    size_t n = 0;
+    for (uint32_t t : terms) n += terms_[t].files.size();
+    return n;
+}
+
+void TermIndex::compact(const std::vector<uint32_t>& newId) {
+    std::vector<Term> kept;
+    postings_ = 0;
+    for (Term& term : terms_) {
+        size_t out = 0;
+        for (uint32_t f : term.files)
+            if (f < newId.size() && newId[f] != UINT32_MAX) term.files[out++] = newId[f];
+        if (out == 0) continue;
+        term.files.resize(out);
+        term.files.shrink_to_fit();
+        postings_ += out;
+        kept.push_back(std::move(term));
+    }
+    terms_ = std::move(kept);
+    byText_.clear();
+    trigrams_.clear();
+    for (uint32_t t = 0; t < terms_.size(); ++t) {
+        byText_.insert(HashOfTerm(terms_[t].text), t, [&](uint32_t o) { return HashOfTerm(terms_[o].text); });
+        indexTrigrams(t);
+    }
+}
+
+size_t TermIndex::memoryBytes() const {
+    size_t bytes = terms_.capacity() * sizeof(Term) + byText_.memoryBytes();
+    for (const Term& t : terms_) {
+        bytes += t.files.capacity() * sizeof(uint32_t);
+        if (t.text.capacity() > 15) bytes += t.text.capacity() + 1;
+    }
+    for (const auto& [gram, list] : trigrams_) bytes += 48 + list.capacity() * sizeof(uint32_t);
+    return bytes;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Which files contain which terms. A term is a run of folded text between
+// spaces or tabs in an artist, song, album or file name. A search word never
+// holds a space or a tab, so a file matches the word exactly when one of its
+// terms contains the word: the terms containing a word are found through the
+// trigrams of the vocabulary, and their files are the file lists of those
+// terms, ascending by file id.
+//
+// Files are only ever appended (ids grow); a file that is gone stays in its
+// lists until the owner renumbers the files (compact), so readers skip ids
+// that are no longer alive.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "indexd/id_hash_set.h"
+
+class TermIndex {
+public:
+    // Appends a file with the terms of its folded texts; ids come in rising order.
+    void add(uint32_t file, const std::vector<std::string_view>& foldedTexts);
+
+    // The terms containing the word, or false when they are not worth finding
+    // here: a word too short for the trigrams (fewer than three bytes) or made
+    // of very common ones, which many files contain.
+    bool termsContaining(std::string_view word, std::vector<uint32_t>& terms) const;
+    const std::vector<uint32_t>& files(uint32_t term) const { return terms_[term].files; }
+    // An upper bound of the files that contain the word; SIZE_MAX when unknown.
+    size_t estimate(const std::vector<uint32_t>& terms) const;
+
+    // Renumbers the files: newId[old] is the new id, or UINT32_MAX for a file
+    // that is gone; terms left with no file are dropped.
+    void compact(const std::vector<uint32_t>& newId);
+
+    size_t termCount() const { return terms_.size(); }
+    size_t postingCount() const { return postings_; }
+    size_t memoryBytes() const;
+
+private:
+    struct Term {
+        std::string text;
+        std::vector<uint32_t> files;
+    };
+    static uint32_t Trigram(const char* p);
+    uint32_t termId(std::string_view text);
+    void indexTrigrams(uint32_t term);
+
+    std::vector<Term> terms_;
+    IdHashSet byText_;
+    std::unordered_map<uint32_t, std::vector<uint32_t>> trigrams_;  // trigram -> terms with it
+    size_t postings_ = 0;
+};
