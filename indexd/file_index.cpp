@@ -8,9 +8,6 @@
 namespace {
 
 constexpr uint32_t kNobody = UINT32_MAX;
-// Below this many files (or a small share of the catalogue) the gone ones
-// are left where they are.
-constexpr size_t kCompactAt = 1 << 16;
 
 int Compare(std::string_view a, std::string_view b) {
     return a.compare(b);
@@ -25,7 +22,8 @@ struct FileIndex::Plan {
     std::vector<std::string_view> words;  // folded, each once
 };
 
-FileIndex::FileIndex() : order_([this](uint32_t a, uint32_t b) { return before(a, b); }) {}
+FileIndex::FileIndex(size_t compactAfter)
+    : order_([this](uint32_t a, uint32_t b) { return before(a, b); }), compactAfter_(compactAfter) {}
 
 bool FileIndex::before(uint32_t a, uint32_t b) const {
     const File& x = files_[a];
@@ -150,7 +148,7 @@ size_t FileIndex::post(const std::string& user, std::vector<SharedFile> files, b
 
 void FileIndex::compactIfWasteful() {
     const bool idsRunOut = files_.size() > (UINT32_MAX / 4) * 3;
-    if (!idsRunOut && (gone_ < kCompactAt || gone_ * 2 < live_)) return;
+    if (!idsRunOut && (gone_ < compactAfter_ || gone_ * 2 < live_)) return;
     // Renumber the files that are here, in their old order, so every list stays ascending.
     std::vector<uint32_t> newId(files_.size(), UINT32_MAX);
     std::vector<File> kept;

@@ -26,7 +26,9 @@ struct SearchQuery;
 
 class FileIndex {
 public:
-    FileIndex();
+    // Files that are gone are dropped from the lists once there are this
+    // many of them and they make up a third of all.
+    explicit FileIndex(size_t compactAfter = size_t(1) << 16);
     FileIndex(const FileIndex&) = delete;
     FileIndex& operator=(const FileIndex&) = delete;
 
@@ -86,4 +88,5 @@ private:
     TermIndex terms_;
     OrderedIds order_;
     size_t live_ = 0, gone_ = 0;
+    size_t compactAfter_;
 };

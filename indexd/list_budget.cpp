@@ -12,11 +12,12 @@ constexpr size_t kFileOverhead = 320;
 size_t ListBudget::Cost(const SharedFile& f) {
     size_t bytes = kFileOverhead;
     for (const std::string* s :
-         {&f.host, &f.artist, &f.song, &f.album, &f.year, &f.quality, &f.size, &f.comment, &f.file, &f.folded})
+         {&f.host, &f.artist, &f.song, &f.album, &f.year, &f.quality, &f.size, &f.comment, &f.file})
         bytes += s->size();
-    // The name index keeps the file name once more, and a search index
-    // about the searched text again.
-    return bytes + f.file.size() + f.folded.size();
+    // The searched text is kept folded as well, the name index keeps the
+    // file name once more, and a search index about the searched text again.
+    const size_t searched = f.artist.size() + f.song.size() + f.album.size() + f.file.size() + 3;
+    return bytes + searched + f.file.size() + searched;
 }
 
 void ListBudget::restart(const std::string& user, const std::string& host) {

@@ -484,7 +484,7 @@ size_t SessionHandler::fitInBudget(std::vector<SharedFile>& files) {
     for (size_t i = 0; i < files.size(); ++i) {
         SharedFile& file = files[i];
         // A file listed already is replaced, and gives its room back.
-        const SharedFile* old = firstBatch_ ? nullptr : state_.catalogue.find(user_, file.file);
+        const std::optional<SharedFile> old = firstBatch_ ? std::nullopt : state_.catalogue.find(user_, file.file);
         const size_t before = old ? ListBudget::Cost(*old) : 0;
         if (!state_.lists.take(user_, ListBudget::Cost(file))) break;
         state_.lists.giveBack(user_, before);

@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include "text/code_page.h"
+
 TEST(TextCodec, BytesBecomeTextAsUtf8ElseAsTheBalticCodePage) {
     const struct {
         std::string bytes;
@@ -42,4 +44,16 @@ TEST(TextCodec, EveryByteStaysVisibleAndDistinct) {
 TEST(TextCodec, TypedTextGoesBackAsUtf8) {
     EXPECT_EQ(FromQString(QString::fromUtf8("Šiauliai")), "\xC5\xA0iauliai");
     EXPECT_EQ(ToQString(FromQString(QString::fromUtf8("Ąžuolas"))), QString::fromUtf8("Ąžuolas"));
+}
+
+TEST(TextCodec, TheWindowReadsBytesAsTheIndexServerDoes) {
+    // The server folds what text/code_page.h makes of the bytes; the window shows the same characters.
+    for (const char* bytes : {"plain",
+                              "\xC5\xBD"
+                              "alias",
+                              "\xDE"
+                              "alias",
+                              "\xC0\x80", "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xC5", "\x80\x81\x90",
+                              "\xF0\x9F\x8E\xB5", "a\xEF\xBF\xBF"})
+        EXPECT_EQ(ToQString(std::string(bytes)), QString::fromStdString(AsUtf8(bytes))) << bytes;
 }

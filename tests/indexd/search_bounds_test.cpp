@@ -53,7 +53,7 @@ TEST(SearchBounds, TheBoundedQueryFindsWhatTheWholeTextWouldFind) {
     ASSERT_TRUE(q);
     const auto hits = c.search(*q);
     ASSERT_EQ(hits.size(), 1u);
-    EXPECT_EQ(hits[0].file->file, "inn.mp3");
+    EXPECT_EQ(hits[0].file.file, "inn.mp3");
 }
 
 }  // namespace

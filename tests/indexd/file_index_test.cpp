@@ -1,0 +1,155 @@
+// The indexed catalogue answers every search as the plain scan of every
+// file does: the same files, in the same order, while users come and go and
+// batches add, renew and replace files.
+
+#include "indexd/file_index.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "indexd/plain_catalogue.h"
+#include "indexd/search_query.h"
+#include "support/generated_catalogue.h"
+
+namespace {
+
+std::vector<std::string> Answer(const std::vector<SearchHit>& hits) {
+    std::vector<std::string> lines;
+    for (const SearchHit& h : hits) {
+        const SharedFile& f = h.file;
+        lines.push_back(*h.user + "|" + f.host + "|" + f.artist + "|" + f.song + "|" + f.album + "|" + f.year + "|" +
+                        f.quality + "|" + f.size + "|" + f.comment + "|" + f.file);
+    }
+    return lines;
+}
+
+class Both {
+public:
+    explicit Both(size_t compactAfter) : index(compactAfter) {}
+    void logIn(const std::string& u) {
+        index.logIn(u);
+        plain.logIn(u);
+    }
+    void logOut(const std::string& u) {
+        index.logOut(u);
+        plain.logOut(u);
+    }
+    void post(const std::string& u, const std::vector<SharedFile>& files, bool replace) {
+        EXPECT_EQ(index.post(u, files, replace), plain.post(u, files, replace));
+        EXPECT_EQ(index.fileCount(), plain.fileCount());
+    }
+    FileIndex index;
+    PlainCatalogue plain;
+};
+
+// A search such as people type: parts of words in any letter case, in
+// UTF-8 or the Baltic code page, short ones, missing ones, with the other
+// conditions now and then.
+std::string RandomSearch(GeneratedCatalogue& g, const std::vector<std::string>& users) {
+    std::string text;
+    const size_t words = g.pick(4);
+    for (size_t i = 0; i < words; ++i) {
+        std::string w = g.pick(3) == 0 ? g.rareWord() : g.word();
+        const size_t cut = g.pick(4);
+        if (cut == 1 && w.size() > 3) w = w.substr(1);                 // inside a longer word
+        if (cut == 2 && w.size() > 2) w = w.substr(0, 1 + g.pick(2));  // one or two bytes
+        if (cut == 3) w += "zq";                                       // nowhere
+        if (g.pick(3) == 0)
+            for (char& c : w)
+                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (i) text += ' ';
+        text += w;
+    }
+    if (g.pick(8) == 0) text = GeneratedCatalogue::ToWindows1257(text);
+    if (text.empty()) text = g.pick(2) ? "NONE" : " ";
+    auto letter = [&] {
+        static const char* const kLetters[] = {"A", "k", "Z", "\xC5\xBD", "\xDE", "0", "l"};
+        return g.pick(6) == 0 ? std::string(kLetters[g.pick(std::size(kLetters))]) : "NONE";
+    };
+    const std::string artist = letter(), song = letter(), album = letter();
+    static const char* const kRates[] = {"NONE", "NONE", "NONE", "96", "128", "192", "386"};
+    static const char* const kSizes[] = {"NONE", "NONE", "NONE", "1", "3", "10"};
+    static const char* const kCounts[] = {"50", "50", "10", "200", "1", "0"};
+    const std::string user = g.pick(8) == 0 ? users[g.pick(users.size())] : "NONE";
+    const std::string own = users[g.pick(users.size())];
+    return "230 SEARCH|" + text + "|" + artist + "|" + song + "|" + album + "|" + kRates[g.pick(std::size(kRates))] +
+           "|" + kSizes[g.pick(std::size(kSizes))] + "|" + kCounts[g.pick(std::size(kCounts))] + "|" + user + "|" +
+           own + "|";
+}
+
+// The number of searches that found something.
+int ExpectSameAnswers(Both& both, GeneratedCatalogue& g, const std::vector<std::string>& users, int searches) {
+    int found = 0;
+    for (int i = 0; i < searches; ++i) {
+        const std::string line = RandomSearch(g, users);
+        const std::optional<SearchQuery> q = SearchQuery::Parse(line);
+        EXPECT_TRUE(q) << line;
+        if (!q) continue;
+        const std::vector<std::string> answer = Answer(both.plain.search(*q));
+        EXPECT_EQ(Answer(both.index.search(*q)), answer) << line;
+        found += !answer.empty();
+    }
+    return found;
+}
+
+TEST(FileIndex, AnswersAsThePlainScanWhileUsersComeAndGo) {
+    for (const size_t compactAfter : {size_t(1) << 16, size_t(200)}) {
+        GeneratedCatalogue g(7 + compactAfter, {3000, 300, 4000});
+        Both both(compactAfter);
+        std::vector<std::string> users;
+        for (int u = 0; u < 40; ++u) users.push_back("user" + std::to_string(u));
+        users.push_back("nobody");  // never online
+        for (int u = 0; u < 40; ++u) {
+            both.logIn(users[u]);
+            both.post(users[u], g.files(20 + g.pick(300)), true);
+        }
+        // The searches are such that many find files and many find none.
+        const int found = ExpectSameAnswers(both, g, users, 1500);
+        EXPECT_GT(found, 300);
+        EXPECT_LT(found, 1200);
+        for (int round = 0; round < 30; ++round) {
+            const std::string& u = users[g.pick(40)];
+            switch (g.pick(4)) {
+                case 0:  // leaves, perhaps for good
+                    both.logOut(u);
+                    if (g.pick(2)) break;
+                    [[fallthrough]];
+                case 1:  // logs in again: the first batch replaces the list
+                    both.logIn(u);
+                    both.post(u, g.files(g.pick(200)), true);
+                    break;
+                case 2: {  // a rescan: renews some of its names with new values, adds others
+                    std::vector<SharedFile> again = g.files(50 + g.pick(100));
+                    both.post(u, again, false);
+                    break;
+                }
+                default:
+                    both.post(u, g.files(1 + g.pick(60)), false);
+            }
+            ExpectSameAnswers(both, g, users, 100);
+        }
+    }
+}
+
+TEST(FileIndex, AWordIsFoundInsideLongerWordsAndAcrossFields) {
+    FileIndex index;
+    index.logIn("jonas");
+    SharedFile f;
+    f.host = "ftp";
+    f.artist = "Mamontovas";
+    f.song = "Tu Esi";
+    f.album = "Geriausios dainos";
+    f.file = "01-mamontovas_tu_esi.mp3";
+    index.post("jonas", {f}, true);
+    for (const char* text : {"ontov", "ESI", "riaus", "_tu_", "01-m", "i.mp3", "tu esi", "a", "si"}) {
+        const auto q = SearchQuery::Parse(std::string("230 SEARCH|") + text + "|NONE|NONE|NONE|NONE|NONE|50|NONE|x|");
+        EXPECT_EQ(index.search(*q).size(), 1u) << text;
+    }
+    for (const char* text : {"tu_esi.mp4", "dainosgeriausios", "mamontovasx"}) {
+        const auto q = SearchQuery::Parse(std::string("230 SEARCH|") + text + "|NONE|NONE|NONE|NONE|NONE|50|NONE|x|");
+        EXPECT_TRUE(index.search(*q).empty()) << text;
+    }
+}
+
+}  // namespace
