@@ -30,10 +30,10 @@ protected:
         }
         return n;
     }
-    void share(const std::string& name, const std::string& folder) {
+    void share(const std::string& name, const std::string& folder, const std::string& size = "3") {
         TListItem row;
         row.caption = "Artist";
-        row.subItems = {"Song", "Album", "2001", "128", "3", "", name, folder};
+        row.subItems = {"Song", "Album", "2001", "128", size, "", name, folder};
         form->MyMp3Files.Add(row);
     }
 
@@ -102,6 +102,31 @@ TEST_F(ListLoaders, TheUploadListFindsEachFileInTheSharedList) {
     form->LoadUploadList();
     EXPECT_EQ(form->UploadListView.Count(), 4);
     EXPECT_EQ(debugCount("Upload request failed. File already on upload list"), 2);
+}
+
+TEST_F(ListLoaders, AnUploadRequestFindsTheSharedFileOfThatNameAndSize) {
+    // Every album has its "Track01.mp3"; a Linux name may hold a double quote.
+    sandbox.write("music/a/Track01.mp3", "aaa");
+    sandbox.write("music/b/Track01.mp3", "bbbbb");
+    sandbox.write("music/c/it\"s.mp3", "qqq");
+    sandbox.write("music/d/it's.mp3", "ppp");
+    sandbox.write("music/e/Changed.mp3", "grown since the scan");
+    for (const char* folder : {"a", "b"})
+        share("Track01.mp3", sandbox.path(std::string("music/") + folder) + "/", folder[0] == 'a' ? "3" : "5");
+    share("it's.mp3", sandbox.path("music/d") + "/");
+    share("it\"s.mp3", sandbox.path("music/c") + "/");
+    share("Changed.mp3", sandbox.path("music/e") + "/");
+    const std::string& h = nowhere;
+    sandbox.write("Temp/upll.dat", h + ":Track01.mp3:5:ona\r\n" + h + ":it\"s.mp3:3:ona\r\n" + h +
+                                       ":Track01.mp3:7:vytas\r\n" + h + ":Changed.mp3:3:ona\r\n");
+    form->LoadUploadList();
+    ASSERT_EQ(form->UploadListView.Count(), 2);
+    EXPECT_EQ(form->uploadPool->transferSlots[0]->LocalFile(), sandbox.path("music/b/Track01.mp3"));
+    EXPECT_EQ(form->uploadPool->transferSlots[1]->LocalFile(), sandbox.path("music/c/it\"s.mp3"));
+    EXPECT_EQ(debugCount("Upload request failed. No shared file Track01.mp3 of 7 bytes"), 1);
+    EXPECT_EQ(debugCount("Upload request failed. " + sandbox.path("music/e/Changed.mp3") +
+                         " has changed since the scan (20 bytes, 3 requested)"),
+              1);
 }
 
 }  // namespace
