@@ -41,7 +41,9 @@ void Status(TMainForm& form, TConnectRetry& retry, const ConsoleReply& reply) {
     int sent = 0;
     for (const TListItem& item : form.MyMp3Files.Items())
         if (item.imageIndex == 7) ++sent;
-    reply.out("shared list: " + std::to_string(sent) + " / " + std::to_string(form.MyMp3Files.Count()) + " sent");
+    std::string shared = std::to_string(sent) + " / " + std::to_string(form.MyMp3Files.Count()) + " sent";
+    if (form.unofferedFiles > 0) shared += ", " + std::to_string(form.unofferedFiles) + " not offered for their name";
+    reply.out("shared list: " + shared);
     reply.out("transfers running: " + Plural(Running(form.downloadListView), "download", "downloads") + ", " +
               Plural(Running(form.UploadListView), "upload", "uploads"));
 }

@@ -7,7 +7,9 @@
 #include "server_fixture.h"
 #include "support/ftp_server.h"
 #include "support/program_process.h"
+#include "support/random_bytes.h"
 #include "support/wait.h"
+#include "transfers/partial_file.h"
 
 namespace {
 
@@ -84,6 +86,95 @@ TEST_F(EndToEnd, TheSecondUserFindsAFileOfTheFirstAndReceivesItWhole) {
     EXPECT_TRUE(store->requestsBy("petras").empty());
     EXPECT_TRUE(store->requestsFor("jonas").empty());
     requester->write("transfers\n");
+    ASSERT_TRUE(requester->waitForStdout("|Done")) << requester->out();
+
+    owner->write("quit\n");
+    requester->write("quit\n");
+    EXPECT_EQ(owner->waitForExit(), 0);
+    EXPECT_EQ(requester->waitForExit(), 0);
+}
+
+// The number of the result row of `owner`'s `file` of `size` bytes in the
+// output of "results", or 0.
+int ResultRow(const std::string& out, const std::string& owner, const std::string& file, size_t size) {
+    size_t at = 0;
+    int found = 0;
+    while (at < out.size()) {
+        const size_t end = std::min(out.find('\n', at), out.size());
+        const std::string line = out.substr(at, end - at);
+        at = end + 1;
+        std::vector<std::string> fields;
+        for (size_t from = 0;;) {
+            const size_t bar = line.find('|', from);
+            fields.push_back(line.substr(from, bar - from));
+            if (bar == std::string::npos) break;
+            from = bar + 1;
+        }
+        if (fields.size() == 10 && fields[1] == owner && fields[7] == std::to_string(size) && fields[9] == file)
+            found = std::atoi(fields[0].c_str());
+    }
+    return found;
+}
+
+TEST_F(EndToEnd, EveryDoneFileIsTheOwnersFileAndNothingInDownloadedIsReplaced) {
+    sandbox.mkdir("ftp");
+    FtpServer ftp(address, sandbox.path("ftp"));
+    ASSERT_TRUE(ftp.running());
+    start([](ServerConfig& c) { c.name = "Sondrel test"; });
+
+    // Two albums with a "Band - Track01.mp3" each, a name with a quote, and
+    // names that the lists cannot carry.
+    auto ownerBox = UserFolder("jonas\njonas@example.org\njonas-pw\nKaunas\n1\n");
+    const std::string track = "Band - Track01.mp3", quoted = "Band - It\"s.mp3";
+    const std::string first = RandomBytes(150001, 41), second = RandomBytes(230002, 42), quote = RandomBytes(90003, 43);
+    ownerBox->write("music/a/" + track, first);
+    ownerBox->write("music/b/" + track, second);
+    ownerBox->write("music/" + quoted, quote);
+    ownerBox->write("music/Band - A|B.mp3", RandomBytes(1000, 44));
+    ownerBox->write("music/Band - 10:30.mp3", RandomBytes(1000, 45));
+
+    // The requester has a file of that name already, and partial files of
+    // the other album's track and of another owner's track of that size.
+    auto requesterBox = UserFolder("petras\npetras@example.org\npetras-pw\nVilnius\n1\n");
+    requesterBox->write("Downloaded/" + track, "my own recording");
+    const std::string stale = "Downloaded/Temp/" + PartialFolderName("jonas", first.size()) + "/" + track;
+    const std::string foreign = "Downloaded/Temp/" + PartialFolderName("ona", second.size()) + "/" + track;
+    requesterBox->write(stale, std::string(100000, 's'));
+    requesterBox->write(foreign, std::string(200000, 'f'));
+
+    auto owner = Console(*ownerBox, address);
+    auto requester = Console(*requesterBox, address);
+    ASSERT_TRUE(WaitUntil([&] { return server->logged("jonas shares"); }, 60000)) << owner->err();
+    ASSERT_TRUE(requester->waitForStderr("download list received", 60000)) << requester->err();
+    EXPECT_TRUE(owner->waitForStderr("Not offered: " + ownerBox->path("music") + "/Band - A|B.mp3"));
+    EXPECT_TRUE(owner->waitForStderr("Not offered: " + ownerBox->path("music") + "/Band - 10:30.mp3"));
+    owner->write("status\n");
+    EXPECT_TRUE(owner->waitForStdout("2 not offered for their name")) << owner->out();
+
+    requester->write("search band\n");
+    ASSERT_TRUE(requester->waitForStderr("Received data from server", 20000)) << requester->err();
+    requester->write("results\n");
+    ASSERT_TRUE(requester->waitForStdout(quoted)) << requester->out();
+    const int secondRow = ResultRow(requester->out(), "jonas", track, second.size());
+    const int quoteRow = ResultRow(requester->out(), "jonas", quoted, quote.size());
+    ASSERT_GT(secondRow, 0) << requester->out();
+    ASSERT_GT(quoteRow, 0) << requester->out();
+    EXPECT_EQ(requester->out().find("A|B"), std::string::npos);
+
+    requester->write("download " + std::to_string(secondRow) + "\ndownload " + std::to_string(quoteRow) + "\n");
+    ASSERT_TRUE(WaitUntil([&] { return server->logged("petras fulfilled " + track + " of jonas"); }, 120000))
+        << owner->err() << requester->err();
+    ASSERT_TRUE(WaitUntil([&] { return server->logged("petras fulfilled " + quoted + " of jonas"); }, 60000))
+        << owner->err() << requester->err();
+
+    EXPECT_EQ(requesterBox->read("Downloaded/" + track), "my own recording");
+    EXPECT_TRUE(requesterBox->read("Downloaded/Band - Track01 (2).mp3") == second);
+    EXPECT_TRUE(requesterBox->read("Downloaded/Band - It~s.mp3") == quote);
+    EXPECT_EQ(requesterBox->read(stale), std::string(100000, 's'));
+    EXPECT_EQ(requesterBox->read(foreign), std::string(200000, 'f'));
+    EXPECT_TRUE(requester->waitForStderr("the done file is Downloaded/Band - Track01 (2).mp3"));
+    requester->write("transfers\n");
+    ASSERT_TRUE(requester->waitForStdout("|Done: Band - Track01 (2).mp3")) << requester->out();
     ASSERT_TRUE(requester->waitForStdout("|Done")) << requester->out();
 
     owner->write("quit\n");
