@@ -1,15 +1,13 @@
-// sondrel: the desktop window, or with --headless the console front end, or
-// with --send one command to a running console front end.
+// sondrel: the desktop window (the program sondrel-window, started in this
+// one's place), or with --headless the console front end, or with --send one
+// command to a running console front end.
 
 #include <cstdio>
 
 #include "app/command_line.h"
 #include "headless/control_client.h"
 #include "headless/headless_main.h"
-
-#ifdef SONDREL_HAVE_GUI
-#include "gui/gui_main.h"
-#endif
+#include "main/window_launcher.h"
 
 int main(int argc, char** argv) {
     const CommandLine options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -30,10 +28,5 @@ int main(int argc, char** argv) {
         case CommandLine::Window:
             break;
     }
-#ifdef SONDREL_HAVE_GUI
-    return RunGui(argc, argv);
-#else
-    std::fprintf(stderr, "sondrel: built without the window; run sondrel --headless\n");
-    return 2;
-#endif
+    return RunWindowProgram(argc, argv);
 }

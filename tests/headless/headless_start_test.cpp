@@ -1,8 +1,12 @@
-#include "support/program_process.h"
-#include "support/sandbox.h"
+#include <gtest/gtest.h>
 
 #include <csignal>
-#include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "support/program_process.h"
+#include "support/sandbox.h"
 
 namespace {
 
@@ -46,6 +50,35 @@ TEST(Headless, StartsWithoutATempFolder) {
     p.write("quit\n");
     EXPECT_EQ(p.waitForExit(), 0);
     EXPECT_FALSE(sandbox.exists("Temp/clilog.txt"));
+}
+
+TEST(Headless, NeedsNoneOfTheWindowsLibraries) {
+    // What a node box without Qt Widgets or the web engine relies on: none of
+    // the window's libraries is loaded into the node.
+    Sandbox sandbox;
+    sandbox.write("Temp/person.txt", "Jonas\n\n\nKaunas\n1\n");
+    ProgramProcess p = StartHeadless(sandbox);
+    ASSERT_TRUE(p.waitForStderr("current directory is set to: " + sandbox.folder())) << p.err();
+    std::ifstream mapsFile("/proc/" + std::to_string(p.process().processId()) + "/maps");
+    const std::string maps((std::istreambuf_iterator<char>(mapsFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(maps.find("libQt6Core"), std::string::npos);
+    for (const char* library : {"libQt6Gui", "libQt6Widgets", "libQt6WebEngine"})
+        EXPECT_EQ(maps.find(library), std::string::npos) << library;
+    p.write("quit\n");
+    EXPECT_EQ(p.waitForExit(), 0);
+}
+
+TEST(Headless, WithoutTheWindowInstalledTheProgramPointsToTheNode) {
+    // sondrel alone, as on a node box: asked for the window, it says what is
+    // missing and what does run.
+    Sandbox sandbox(Sandbox::Empty);
+    const std::string alone = sandbox.path("sondrel");
+    std::filesystem::copy_file(ProgramProcess::Built("sondrel"), alone);
+    ProgramProcess p(alone, {}, sandbox.folder(), {{"QT_QPA_PLATFORM", "no-such-platform"}, {"DISPLAY", ""}});
+    EXPECT_EQ(p.waitForExit(), 2);
+    EXPECT_NE(p.err().find("sondrel-window"), std::string::npos) << p.err();
+    EXPECT_NE(p.err().find("run sondrel --headless"), std::string::npos) << p.err();
+    EXPECT_EQ(p.out(), "");
 }
 
 }  // namespace
