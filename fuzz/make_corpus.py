@@ -38,6 +38,12 @@ def block(content):
     return b"210 %d:%d:%d\r\n" % (len(content), len(p), len(t)) + t + b"211 Data End\r\n"
 
 
+def client_block(content):
+    p = packed(content)
+    t = tool("encode", p)
+    return b"212 %d:%d:%d\n" % (len(content), len(p), len(t)) + t + b"213 Data End\n"
+
+
 # The targets take their numbers (piece lengths, capacities, a state) from
 # the end of the input with FuzzedDataProvider and the bytes from its start:
 # a seed's text is followed by its numbers, the last one taken first.
@@ -57,6 +63,7 @@ def whole(maximum):
 SESSION_PIECE = whole(2 * 2047)
 FTP_PIECE = whole(4096)
 HTTP_PIECE = whole(8192)
+SERVER_PIECE = whole(16 * 1024)
 
 
 def room(text):
@@ -136,6 +143,19 @@ def main():
     write("session_lines", "refusals", b"404 Zinute\r\n405\r\n401 timeout\r\n402 full\r\n" + SESSION_PIECE + state(0))
     write("search_lines", "results", block(RESULTS) + SESSION_PIECE + state(0))
     write("search_lines", "refusals", b"401 x\r\n" + block(b"") + b"402 y\r\n" + SESSION_PIECE + state(0))
+
+    # The index server's readers: the first byte picks session, search, web
+    # or batch content.
+    post = (b"230 POST|ftp|jonas|Queen|Innuendo|Innuendo|1991|128|4000000|NULL|inn.mp3|/m/|\r\n"
+            b"230 POST||jonas|A|B|C|D|E|F|G|H|f.mp3|/|\r\n")
+    write("indexd_readers", "session", b"\x00230 USERDATA jonas:j@x.lt:pw:Vilnius:1\n250 VERSION\n230 HELLO\n"
+          + client_block(post) + b"230 REQUEST|INSERT|jonas|ona|inn.mp3|1|ftp|\n" + SERVER_PIECE)
+    write("indexd_readers", "search", b"\x01230 SEARCH|queen innu QUEEN|NONE|NONE|NONE|NONE|NONE|50|NONE|x|\n"
+          b"230 SEARCH|NONE|Q|I|NONE|128|5|200|ona|x|\n" + SERVER_PIECE)
+    write("indexd_readers", "http_post", b"\x02POST /kelmo/send HTTP/1.1\r\nHost: x\r\nContent-Length: 17\r\n\r\n"
+          b"nick=a&text=labas" + SERVER_PIECE)
+    write("indexd_readers", "http_get", b"\x02GET /kelmo/messages?after=0 HTTP/1.1\r\nHost: x\r\n\r\n" + SERVER_PIECE)
+    write("indexd_readers", "batch", b"\x03" + client_block(post) + post + SERVER_PIECE)
 
     with tempfile.TemporaryDirectory() as mp3s:
         subprocess.run(["/usr/bin/python3", os.path.join(HERE, "..", "tests", "fixtures", "make_mp3_fixtures.py"),

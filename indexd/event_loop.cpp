@@ -324,8 +324,10 @@ void EventLoop::writeTo(Connection& c) {
 }
 
 void EventLoop::tick(Clock::time_point now) {
-    for (auto& [id, c] : connections_)
-        if (!c->closing() && c->handler_) guarded(*c, [&] { c->handler_->onTick(now); });
+    for (auto& entry : connections_) {
+        Connection& c = *entry.second;
+        if (!c.closing() && c.handler_) guarded(c, [&] { c.handler_->onTick(now); });
+    }
 }
 
 void EventLoop::resume() {

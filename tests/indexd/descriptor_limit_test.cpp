@@ -128,6 +128,13 @@ TEST_F(DescriptorLimit, TheLimitsFitInsideItAndOneAddressCannotHoldThemAll) {
 
 TEST_F(DescriptorLimit, OutOfDescriptorsTheServerTurnsConnectionsAwayWithoutSpinning) {
     start(128);
+    // Served once while it had descriptors (the sanitizer build's type
+    // checks need one of their own the first time they meet a handler).
+    {
+        WireClient web(address, 8080);
+        web.send("GET /pelkor/servlist.txt HTTP/1.1\r\nHost: x\r\n\r\n");
+        ASSERT_NE(web.readAll().find(" 200 OK"), std::string::npos);
+    }
     // Fewer descriptors than its limits were made for, as if something
     // else had taken them.
     const rlimit low{24, 128};
