@@ -194,6 +194,7 @@ public:
     void Mp3ByUserButtonClick();
     void CleanupQueryButtonClick();
     void FindTimerTimer();
+    void ArmFindTimer();
     bool SendSearchLine(const std::string& line);
     void SearchClientDataAvailable(TWSocket* sender, int error);
     void SearchClientSessionClosed(TWSocket* sender, int error);

@@ -19,10 +19,15 @@ std::string LetterField(const TComboBox& box) {
 
 }  // namespace
 
+// A press while the request is armed neither restarts nor doubles it.
+void TMainForm::ArmFindTimer() {
+    if (!FindTimer.isActive()) FindTimer.start();
+}
+
 void TMainForm::searchButtonClick() {
     searchButton.setEnabled(false);
     statusLabel.setText("Vykdome paieska...");
-    FindTimer.start();
+    ArmFindTimer();
 }
 
 void TMainForm::searchBoxKeyDown(int key) {
@@ -34,7 +39,7 @@ void TMainForm::Mp3ByUserButtonClick() {
     searchButton.setEnabled(false);
     statusLabel.setText("Vykdome paieska...");
     searchUserName = foundMp3List.Item(foundMp3List.Selected()).caption;
-    FindTimer.start();
+    ArmFindTimer();
 }
 
 void TMainForm::CleanupQueryButtonClick() {

@@ -216,6 +216,12 @@ void TServerListForm::ServerInfoTimerTimer() {
     ServerInfoSocket.Connect();
 }
 
+// The probe's events enable the tick; one already counting keeps its time, so
+// a server that keeps sending cannot hold the probing at its row.
+void TServerListForm::EnableServerInfoTimer() {
+    if (!ServerInfoTimer.isActive()) ServerInfoTimer.start();
+}
+
 void TServerListForm::ServerInfoSocketDataAvailable(TWSocket*, int) {
     char buffer[kProbeReadSize + 1];
     const int n = ServerInfoSocket.Receive(buffer, kProbeReadSize);
@@ -226,38 +232,38 @@ void TServerListForm::ServerInfoSocketDataAvailable(TWSocket*, int) {
         const std::string count = probeReply_.substr(0, probeReply_.find_first_of("\r\n"));
         if (!count.empty()) SetProbeResult(count, false);
     }
-    ServerInfoTimer.start();
+    EnableServerInfoTimer();
 }
 
 void TServerListForm::ServerInfoSocketSessionClosed(TWSocket*, int) {
     SetProbeResult(kProbeFailed, true);
-    ServerInfoTimer.start();
+    EnableServerInfoTimer();
 }
 
 void TServerListForm::ServerInfoSocketDnsLookupDone(TWSocket*, int error) {
     if (error != 0) SetProbeResult(kProbeFailed, false);
-    ServerInfoTimer.start();
+    EnableServerInfoTimer();
 }
 
 void TServerListForm::ServerInfoSocketError(TWSocket*) {
     SetProbeResult(kProbeFailed, false);
-    ServerInfoTimer.start();
+    EnableServerInfoTimer();
 }
 
 void TServerListForm::ServerInfoSocketBgException(TWSocket*, const std::exception&, bool&) {
     SetProbeResult(kProbeFailed, false);
-    ServerInfoTimer.start();
+    EnableServerInfoTimer();
 }
 
 void TServerListForm::ServerInfoSocketSocksError(TWSocket*, int, const std::string&) {
     SetProbeResult(kProbeFailed, false);
-    ServerInfoTimer.start();
+    EnableServerInfoTimer();
 }
 
 void TServerListForm::ProbeLimitTimerTimer() {
     if (ServerInfoSocket.State() == wsClosed) return;
     SetProbeResult(kProbeFailed, true);
-    ServerInfoTimer.start();
+    EnableServerInfoTimer();
 }
 
 // ---- Choosing ----

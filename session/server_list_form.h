@@ -76,6 +76,7 @@ private:
     template <class Fn>
     void ForProbedRows(Fn fn);
     void SetProbeResult(const std::string& text, bool onlyIfEmpty);
+    void EnableServerInfoTimer();
     void Shutdown();
 
     TDialogs& dialogs_;

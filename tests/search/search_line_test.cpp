@@ -87,6 +87,21 @@ TEST_F(SessionTest, EnterInTheSearchBoxSearchesOtherKeysDoNot) {
     EXPECT_EQ(form->statusLabel.Text(), "Vykdome paieska...");
 }
 
+TEST_F(SessionTest, ASecondPressWhileArmedKeepsTheFirstPressTimeAndSendsOneLine) {
+    ASSERT_TRUE(ConnectAndLogIn(*form, *server));
+    form->searchBox.setText("rock");
+    form->searchButtonClick();
+    ASSERT_TRUE(WaitUntil([&] { return form->FindTimer.remainingTime() < 700; }));
+    form->searchBoxKeyDown(13);
+    form->searchButtonClick();
+    EXPECT_LT(form->FindTimer.remainingTime(), 700);
+    ASSERT_TRUE(WaitUntil([&] { return !form->FindTimer.isActive(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !server->lines(S::Search).empty(); }));
+    RunEventsFor(200);
+    EXPECT_EQ(server->lines(S::Search),
+              (std::vector<std::string>{"230 SEARCH|rock|NONE|NONE|NONE|NONE|NONE|50|NONE|Jonas|"}));
+}
+
 TEST_F(SessionTest, WithoutAConnectionTheOldResultIsDeletedAndNothingSent) {
     sandbox.write("Temp/search.res", "old|x|x|x|x|x|x|x|x|x\r\n");
     form->searchButtonClick();

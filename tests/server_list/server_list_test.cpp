@@ -1,7 +1,9 @@
 // The server-list dialog: fetching the index, reading it, probing, choosing.
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "server_list/server_list_fixture.h"
 
@@ -121,6 +123,23 @@ TEST_F(ServerListTest, AServerListedTwiceIsProbedOnceAndBothRowsShowIt) {
     EXPECT_EQ(Rows()[1].users, "3");
     RunEventsFor(500);
     EXPECT_EQ(server.connections(), 1);
+    EXPECT_EQ(form->Label3.Text(), "");
+}
+
+TEST_F(ServerListTest, AServerThatKeepsSendingDoesNotHoldTheProbingAtItsRow) {
+    // Sends its count again every 20 ms while the connection stays open (for
+    // half a minute at most, past the wait below, so that the test ends either way).
+    ScriptedTcpServer chatty(TestLoopbackAddress(1), 1501, [](ScriptedConnection& c) {
+        for (int i = 0; i < 1500 && c.send("7\r\n"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+    ASSERT_TRUE(chatty.listening());
+    ScriptedTcpServer next(TestLoopbackAddress(2), 1501, ProbeAnswer("3\r\n"));
+    ASSERT_TRUE(next.listening());
+    ServeIndex(IndexOf({{"Pelkor", "Kaunas", chatty.address(), ""}, {"Varnel", "Vilnius", next.address(), ""}}));
+    Open();
+    ASSERT_TRUE(WaitForProbing());
+    EXPECT_EQ(Rows()[0].users, "7");
+    EXPECT_EQ(Rows()[1].users, "3");
     EXPECT_EQ(form->Label3.Text(), "");
 }
 
