@@ -17,6 +17,7 @@
 #include "components/status_bar.h"
 #include "components/web_browser.h"
 #include "net/tw_socket.h"
+#include "profile/profile_prompt.h"
 #include "session/block_receiver.h"
 #include "session/line_reader.h"
 
@@ -239,6 +240,8 @@ public:
     // ---- Profile and settings (profile/) ----
     void UserButtonClick();
     void ToolButton2Click();
+    // At most one profile dialog at a time.
+    ProfilePrompt profilePrompt{this};
 
     // ---- Desktop integration (desktop/) ----
     void listenToMyMp3Click();

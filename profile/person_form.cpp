@@ -1,11 +1,13 @@
 #include "profile/person_form.h"
 
-#include "platform/dialogs.h"
-#include "profile/person.h"
+#include <strings.h>
 
 #include <cctype>
 #include <climits>
-#include <strings.h>
+#include <utility>
+
+#include "platform/dialogs.h"
+#include "profile/person.h"
 
 const std::vector<std::string>& TPersonForm::Cities() {
     static const std::vector<std::string> cities = {
@@ -63,7 +65,22 @@ void TPersonForm::FormShow() {
     cityBox.setItemIndex(match);
 }
 
+// The login line joins the fields with ":" and the lists the server keeps use
+// "|": either character in a field would shift every field after it.
+const char* TPersonForm::FieldWithSeparator() const {
+    const std::pair<const TEdit*, const char*> fields[] = {
+        {&Edit1, "Vardas"}, {&Edit2, "E-Mail adresas"}, {&Edit3, "Slaptazodis"}};
+    for (const auto& [edit, label] : fields)
+        if (edit->Text().find_first_of(":|") != std::string::npos) return label;
+    return nullptr;
+}
+
 void TPersonForm::BitBtn1Click() {
+    if (const char* label = FieldWithSeparator()) {
+        dialogs_.showMessage(std::string("Lauke \"") + label + "\" negali buti simboliu \":\" ir \"|\"", "Klaida!",
+                             TMsgIcon::Error);
+        return;
+    }
     saved = true;
     if (person_) {
         person_->name = Edit1.Text();

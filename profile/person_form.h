@@ -35,6 +35,9 @@ public:
     void checkRadio(int which);
 
 private:
+    // The label of the first edit holding ":" or "|", or null.
+    const char* FieldWithSeparator() const;
+
     TDialogs& dialogs_;
     TPerson* person_;
 };

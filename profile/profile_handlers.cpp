@@ -7,6 +7,9 @@
 #include "profile/person_form.h"
 
 void TMainForm::UserButtonClick() {
+    // The open dialog's answer is the one that counts.
+    if (profilePrompt.isOpen()) return;
+    const ProfilePrompt::Showing showing(profilePrompt);
     TPersonForm form(dialogs, person.get());
     dialogs.editProfile(form);
     if (form.saved && !person->save())

@@ -27,6 +27,11 @@ void TMainForm::ConnectTimerTimer() {
 void TMainForm::ConnectButtonClick() {
     ConnectTimer.stop();
     if (person->name.empty()) {
+        if (profilePrompt.isOpen()) {
+            // A dialog is already asking for the name: try again once it is answered.
+            profilePrompt.afterAnswer([this] { ConnectTimerTimer(); });
+            return;
+        }
         UserButtonClick();
         if (person->name.empty()) return;
     }

@@ -1,12 +1,17 @@
-#include "app/main_form.h"
 #include "profile/person.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/main_form.h"
 #include "profile/person_form.h"
 #include "support/sandbox.h"
 #include "support/scripted_dialogs.h"
-
-#include <gtest/gtest.h>
-#include <filesystem>
-#include <sys/stat.h>
+#include "support/session_start.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -132,6 +137,59 @@ TEST_F(PersonDialog, AnUnknownCitySelectsNothingAndOkStoresItEmpty) {
     EXPECT_EQ(person.sex, "0");
 }
 
+struct SeparatorCase {
+    const char* test;
+    const char* name;
+    const char* email;
+    const char* password;
+    const char* message;  // empty: accepted
+};
+
+class PersonDialogSeparators : public PersonDialog, public ::testing::WithParamInterface<SeparatorCase> {};
+
+TEST_P(PersonDialogSeparators, OkRefusesColonAndBarInEveryField) {
+    const SeparatorCase& c = GetParam();
+    person.name = "Jonas";
+    person.email = "j@x.lt";
+    person.password = "pw";
+    TPersonForm form(dialogs, &person);
+    form.FormShow();
+    form.Edit1.setText(c.name);
+    form.Edit2.setText(c.email);
+    form.Edit3.setText(c.password);
+    form.BitBtn1Click();
+    if (*c.message == '\0') {
+        EXPECT_TRUE(dialogs.messages.empty());
+        EXPECT_TRUE(form.saved);
+        EXPECT_EQ(person.name, c.name);
+        return;
+    }
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, c.message);
+    EXPECT_EQ(dialogs.messages[0].caption, "Klaida!");
+    EXPECT_EQ(dialogs.messages[0].icon, TMsgIcon::Error);
+    // The dialog stays open with what was typed; the record is untouched.
+    EXPECT_FALSE(form.Closed());
+    EXPECT_FALSE(form.saved);
+    EXPECT_EQ(form.Edit1.Text(), c.name);
+    EXPECT_EQ(person.name, "Jonas");
+    EXPECT_EQ(person.email, "j@x.lt");
+    EXPECT_EQ(person.password, "pw");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, PersonDialogSeparators,
+    ::testing::Values(SeparatorCase{"ColonInTheName", "Jo:nas", "j@x.lt", "pw",
+                                    "Lauke \"Vardas\" negali buti simboliu \":\" ir \"|\""},
+                      SeparatorCase{"BarInTheEmail", "Jonas", "j|x.lt", "pw",
+                                    "Lauke \"E-Mail adresas\" negali buti simboliu \":\" ir \"|\""},
+                      SeparatorCase{"ColonInThePassword", "Jonas", "j@x.lt", "p:w",
+                                    "Lauke \"Slaptazodis\" negali buti simboliu \":\" ir \"|\""},
+                      SeparatorCase{"BarAloneAsThePassword", "Jonas", "j@x.lt", "|",
+                                    "Lauke \"Slaptazodis\" negali buti simboliu \":\" ir \"|\""},
+                      SeparatorCase{"OtherPunctuationIsAccepted", "Ona Jonaite", "o.j@x.lt", "p@ss;w,d!", ""}),
+    [](const auto& info) { return std::string(info.param.test); });
+
 TEST_F(PersonDialog, CancelLeavesTheRecordAlone) {
     person.name = "Jonas";
     TPersonForm form(dialogs, &person);
@@ -172,6 +230,37 @@ TEST(UserButton, OkWritesTheProfileAndAFailedWriteSaysSo) {
     EXPECT_EQ(dialogs.messages[0].caption, "Klaida!");
     EXPECT_EQ(dialogs.messages[0].icon, TMsgIcon::Error);
     EXPECT_EQ(form.person->name, "Jonas");
+}
+
+TEST(UserButton, AProfileAskedForWhileTheDialogIsOpenWaitsForItsAnswer) {
+    Sandbox sandbox;
+    sandbox.write("Temp/mymp3.dat", "");  // no scan at start
+    ScriptedDialogs dialogs;
+    TMainForm form(dialogs);
+    form.FormCreate();
+    QuietTimers(form);
+    int open = 0, mostOpen = 0;
+    bool typed = false;
+    dialogs.onProfile = [&](TPersonForm& f) {
+        mostOpen = std::max(mostOpen, ++open);
+        // The connect tick comes while the user has not answered yet.
+        if (dialogs.profileShown == 1) form.ConnectTimerTimer();
+        if (!typed) {
+            f.Edit1.setText("Jonas");
+            f.cityBox.setItemIndex(13);
+            typed = true;
+        }
+        f.BitBtn1Click();
+        --open;
+    };
+    form.Mp3RefreshTimerTimer();
+    EXPECT_EQ(dialogs.profileShown, 1);
+    EXPECT_EQ(sandbox.read("Temp/person.txt"), "Jonas\n\n\nKaunas\n1\n");
+    // Once answered, the connect step goes on with the name given.
+    ASSERT_TRUE(WaitUntil([&] { return dialogs.serverListShown == 1; }));
+    EXPECT_EQ(mostOpen, 1);
+    EXPECT_EQ(dialogs.profileShown, 1);
+    EXPECT_EQ(sandbox.read("Temp/person.txt"), "Jonas\n\n\nKaunas\n1\n");
 }
 
 }  // namespace
