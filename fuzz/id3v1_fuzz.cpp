@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteFuzzFile(path, {reinterpret_cast<const char*>(data), size});
     ID3v1 tag;
     tag.Read(path);
-    if (tag.fileSize != static_cast<std::int32_t>(size)) std::abort();
+    if (tag.fileSize != static_cast<std::int64_t>(size)) std::abort();
     if (tag.valid && (size < ID3v1::kTagSize || tag.title.size() > 30 || tag.artist.size() > 30 ||
                       tag.album.size() > 30 || tag.year.size() > 4 || tag.comment.size() > 28))
         std::abort();

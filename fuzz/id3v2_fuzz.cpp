@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         tag.Read(path);
     }
     ClearFuzzLogs();
-    if (tag.fileSize != static_cast<std::int32_t>(size)) std::abort();
+    if (tag.fileSize != static_cast<std::int64_t>(size)) std::abort();
     // A frame's text is read from at most 50 bytes of the head.
     for (const std::string* text : {&tag.title, &tag.artist, &tag.album, &tag.comment})
         if (text->size() > 50) std::abort();

@@ -120,11 +120,11 @@ void FsNode::ReadListing() {
                 childNames_.push_back(std::move(name));
             continue;
         }
-        if (!IsMp3Name(name)) continue;
-        // A link counts when it leads to a regular file; a link to a directory
-        // is never followed. Pipes and devices are not files to read.
-        if (type == DT_LNK && (::fstatat(fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))) continue;
-        if (type != DT_REG && type != DT_LNK) continue;
+        // Only regular files, reached without a symbolic link: a link may
+        // point anywhere, also at what the user never meant to share (another
+        // user can leave one in a folder open to all). Pipes and devices are
+        // not files to read.
+        if (type != DT_REG || !IsMp3Name(name)) continue;
         fileNames_.push_back(std::move(name));
     }
     ::closedir(dir);

@@ -1,10 +1,11 @@
 #include "library/id3v1.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+
+#include "platform/files.h"
 
 void CleanTagText(char* text, int width) {
     for (int i = 0; i < width; ++i) {
@@ -36,7 +37,7 @@ void ID3v1::Read(const std::string& path) {
     // Shared reading, so a file some player holds still shows its tag. Only
     // the descriptor is needed: the size and the one block come from fstat and
     // pread, no stream buffer is ever filled.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFile(path);
     if (fd < 0) {
         errorText = "Unable to open file " + path;
         return;
@@ -58,7 +59,7 @@ void ID3v1::ReadTag(int fd) {
     bool haveBlock = false;
     struct stat st {};
     if (::fstat(fd, &st) == 0) {
-        fileSize = static_cast<std::int32_t>(st.st_size);
+        fileSize = static_cast<std::int64_t>(st.st_size);
         haveBlock = st.st_size >= kTagSize &&
                     ::pread(fd, tag, kReadSize, st.st_size - kTagSize) == static_cast<ssize_t>(kReadSize);
     }

@@ -159,7 +159,7 @@ int ID3v2::ReadHead(const std::string& path, int fd, unsigned char* head, int co
     if (ownOpen) fd = OpenExclusive(path);
     if (fd < 0) return 0;
     Trace(kOpened, sizeof(kOpened) - 1);
-    fileSize = static_cast<std::int32_t>(FileSizeOf(fd));
+    fileSize = FileSizeOf(fd);
     // pread: a descriptor handed in may have been read elsewhere already.
     int got = 0;
     while (got < count) {

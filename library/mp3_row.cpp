@@ -52,6 +52,12 @@ std::optional<TListItem> DescribeMp3File(const std::string& name, const std::str
     debugLines.push_back("Checking: " + folder + name);
     const StrArgs tokens(name, "-");
     const std::string path = folder + name;
+    // The readers refuse these too, when one is put in the file's place later.
+    if (IsOtherThanRegularFile(path)) {
+        debugLines.push_back("skipped: " + name + " is not a regular file");
+        if (whyNot) *whyNot = "not a regular file (a link, a pipe, a device or a folder)";
+        return std::nullopt;
+    }
     // One exclusive open serves both tags and the size. When another program
     // holds the file, each reader opens it as it would alone: ID3v1 shares
     // it, ID3v2 and the size need it exclusively and fail.

@@ -12,6 +12,6 @@ struct TagFields {
     std::string album;
     std::string comment;
     std::string errorText;
-    std::int32_t fileSize = 0;  // set as soon as the file could be opened
+    std::int64_t fileSize = 0;  // in bytes; set as soon as the file could be opened
     bool valid = false;
 };

@@ -5,9 +5,15 @@
 #include <cstdio>
 #include <string>
 
-// Opens a file for reading so that nobody else holds it meanwhile: fails
-// while another process holds a lock on it, and locks it until closed.
-// Returns a descriptor, or -1.
+// Opens a regular file for reading: never through a symbolic link, and never
+// a pipe, device or directory (refused without waiting). Returns a
+// descriptor, or -1.
+int OpenRegularFile(const std::string& path);
+// True when something other than a regular file stands at `path` (a link,
+// a pipe, a directory ...); false when it is a regular file or nothing.
+bool IsOtherThanRegularFile(const std::string& path);
+// OpenRegularFile, held so that nobody else holds it meanwhile: fails while
+// another process holds a lock on it, and locks it until closed.
 int OpenExclusive(const std::string& path);
 void CloseExclusive(int fd);
 // The size of an open file in bytes, or -1.

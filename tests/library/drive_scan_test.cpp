@@ -51,6 +51,8 @@ TEST(DriveScan, WalksTheDrivesAndAddsTheFilesThatLookLikeMp3) {
     ASSERT_EQ(::symlink(".", (c + "/loop").c_str()), 0);
     ASSERT_EQ(::symlink("Rock", (c + "/Dir Link - x.mp3").c_str()), 0);
     ASSERT_EQ(::symlink("Root - Track.mp3", (c + "/Link - Track.mp3").c_str()), 0);
+    outside.write("secret", std::string(300, '\xFF'));
+    ASSERT_EQ(::symlink(outside.path("secret").c_str(), (c + "/Secret - Link.mp3").c_str()), 0);
     ASSERT_EQ(::mkfifo((c + "/Pipe - Song.mp3").c_str(), 0600), 0);
 
     ScanRun scan("C=" + c + ";D=" + d);
@@ -62,9 +64,10 @@ TEST(DriveScan, WalksTheDrivesAndAddsTheFilesThatLookLikeMp3) {
     EXPECT_TRUE(scan.checked(c + "/Rock/Band - Song.MP3"));  // case of the folders kept
     EXPECT_TRUE(scan.checked(c + "/Rock/Deep/Inner/x.mp3"));
     EXPECT_TRUE(scan.checked(c + "/songmp3"));
-    EXPECT_TRUE(scan.checked(c + "/Link - Track.mp3"));
-    for (const char* skipped : {"/p3", "/song.mp3.bak", "/.song.mp3", "/.cache/Hidden - Song.mp3", "/Dir Link - x.mp3",
-                                "/Pipe - Song.mp3", "/loop/Root - Track.mp3"})
+    // Links are not taken, not even to a file on the same drive.
+    for (const char* skipped :
+         {"/Link - Track.mp3", "/Secret - Link.mp3", "/p3", "/song.mp3.bak", "/.song.mp3", "/.cache/Hidden - Song.mp3",
+          "/Dir Link - x.mp3", "/Pipe - Song.mp3", "/loop/Root - Track.mp3"})
         EXPECT_FALSE(scan.checked(c + skipped)) << skipped;
     EXPECT_TRUE(scan.shown("Searching in: " + c));
     EXPECT_TRUE(scan.shown("Searching in: " + c + "/Rock/Deep/Inner"));
@@ -72,19 +75,15 @@ TEST(DriveScan, WalksTheDrivesAndAddsTheFilesThatLookLikeMp3) {
     EXPECT_FALSE(scan.shown("Searching in: " + c + "/loop"));
 
     // The old row went when the scan started; the found ones are sorted.
-    ASSERT_EQ(form.MyMp3Files.Count(), 3);
+    ASSERT_EQ(form.MyMp3Files.Count(), 2);
     EXPECT_EQ(RowText(form.MyMp3Files.Item(0)), "Band |Song|||128|400||Band - Song.MP3|" + c + "/Rock/");
-    EXPECT_EQ(RowText(form.MyMp3Files.Item(1)), "Link |Track|||128|300||Link - Track.mp3|" + c + "/");
-    EXPECT_EQ(RowText(form.MyMp3Files.Item(2)), "Root |Track|||128|300||Root - Track.mp3|" + c + "/");
+    EXPECT_EQ(RowText(form.MyMp3Files.Item(1)), "Root |Track|||128|300||Root - Track.mp3|" + c + "/");
     for (const auto& item : form.MyMp3Files.Items()) EXPECT_EQ(item.imageIndex, 0);
 
-    EXPECT_EQ(form.FindLabel.Text(), "Viso siulomu bylu: 3");
+    EXPECT_EQ(form.FindLabel.Text(), "Viso siulomu bylu: 2");
     EXPECT_EQ(scan.f.sandbox.read("Temp/mymp3.dat"),
               "230 POST|Band|Song|NULL|NULL|128|400|NULL|Band - Song.MP3|" + c +
                   "/Rock/|\r\n"
-                  "230 POST|Link|Track|NULL|NULL|128|300|NULL|Link - Track.mp3|" +
-                  c +
-                  "/|\r\n"
                   "230 POST|Root|Track|NULL|NULL|128|300|NULL|Root - Track.mp3|" +
                   c + "/|\r\n");
     EXPECT_TRUE(form.Mp3ListRefresh.isActive());

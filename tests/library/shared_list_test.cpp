@@ -1,6 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+
+#include "library/id3v1.h"
+#include "library/id3v2.h"
 #include "library/mp3_row.h"
 #include "library_test_helpers.h"
 #include "platform/files.h"
@@ -74,6 +80,72 @@ TEST(SharedList, TheId3v2TagComesFirstThenTheId3v1Tag) {
     EXPECT_TRUE(f.logged("Addding Id3v2: x - both.mp3"));
     EXPECT_TRUE(f.logged("Addding Id3v1: y - notitle.mp3"));
     EXPECT_TRUE(f.logged("Adding simple mp3 z - noartist.mp3"));
+}
+
+// A sparse file of `size` bytes: `head` at its start and `tail` at its end.
+void WriteSparse(const std::string& path, std::int64_t size, const std::string& head, const std::string& tail) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, size), 0);
+    ASSERT_EQ(::pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
+    ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), size - static_cast<std::int64_t>(tail.size())),
+              static_cast<ssize_t>(tail.size()));
+    ::close(fd);
+}
+
+TEST(SharedList, FilesOverTwoGibibytesKeepTheirRealSizeInEveryKindOfRow) {
+    LibraryForm f;
+    const std::string folder = f.sandbox.folder() + "/";
+    const std::int64_t threeGiB = 3LL << 30, fiveGiB = 5LL << 30;
+    const std::string v1 = Id3v1File("V1 Artist", "V1 Title");
+    WriteSparse(folder + "a - v1.mp3", threeGiB, "", v1.substr(v1.size() - 128));
+    WriteSparse(folder + "b - v2.mp3", fiveGiB, Id3v2File("V2 Artist", "V2 Title"), "");
+    WriteSparse(folder + "Name - Only.mp3", threeGiB, "", "");
+    for (const char* name : {"a - v1.mp3", "b - v2.mp3", "Name - Only.mp3"}) f.form.AddMp3File(name, folder);
+
+    ASSERT_EQ(f.form.MyMp3Files.Count(), 3);
+    EXPECT_EQ(RowText(f.form.MyMp3Files.Item(0)), "Name |Only|||128|3221225472||Name - Only.mp3|" + folder);
+    EXPECT_EQ(RowText(f.form.MyMp3Files.Item(1)), "V1 Artist|V1 Title|||128|3221225472||a - v1.mp3|" + folder);
+    EXPECT_EQ(RowText(f.form.MyMp3Files.Item(2)), "V2 Artist|V2 Title|V2 Album||128|5368709120||b - v2.mp3|" + folder);
+}
+
+TEST(SharedList, APipePutInAFilesPlaceIsRefusedAtOnce) {
+    LibraryForm f;
+    const std::string folder = f.sandbox.folder() + "/";
+    // Listed as a file, then swapped for a pipe that nobody ever writes to.
+    ASSERT_EQ(::mkfifo((folder + "Band - Pipe.mp3").c_str(), 0600), 0);
+    f.form.AddMp3File("Band - Pipe.mp3", folder);
+    EXPECT_EQ(f.form.MyMp3Files.Count(), 0);
+    EXPECT_TRUE(f.logged("skipped: Band - Pipe.mp3 is not a regular file"));
+
+    // The readers refuse it too, when it turns up after that check.
+    ID3v1 v1;
+    v1.Read(folder + "Band - Pipe.mp3");
+    EXPECT_FALSE(v1.valid);
+    EXPECT_EQ(v1.errorText, "Unable to open file " + folder + "Band - Pipe.mp3");
+    ID3v2 v2;
+    v2.Read(folder + "Band - Pipe.mp3");
+    EXPECT_FALSE(v2.valid);
+    EXPECT_EQ(v2.errorText, "Unable to read data from file");
+    EXPECT_EQ(OpenExclusive(folder + "Band - Pipe.mp3"), -1);
+}
+
+TEST(SharedList, ALinkIsNeverReadThroughWhereverItPoints) {
+    LibraryForm f;
+    Sandbox elsewhere;
+    elsewhere.write("secret", Id3v1File("Secret", "Text"));
+    f.sandbox.write("Music/Band - Real.mp3", Id3v1File("Band", "Real"));
+    const std::string folder = f.sandbox.path("Music/");
+    ASSERT_EQ(::symlink(elsewhere.path("secret").c_str(), (folder + "Artist - Secret.mp3").c_str()), 0);
+    ASSERT_EQ(::symlink("Band - Real.mp3", (folder + "Band - Again.mp3").c_str()), 0);
+    f.form.AddMp3File("Artist - Secret.mp3", folder);
+    f.form.AddMp3File("Band - Again.mp3", folder);
+    EXPECT_EQ(f.form.MyMp3Files.Count(), 0);
+    EXPECT_TRUE(f.logged("skipped: Artist - Secret.mp3 is not a regular file"));
+    ID3v1 v1;
+    v1.Read(folder + "Artist - Secret.mp3");
+    EXPECT_FALSE(v1.valid);
+    EXPECT_EQ(OpenExclusive(folder + "Band - Again.mp3"), -1);
 }
 
 TEST(SharedList, AFileHeldByAnotherReaderAddsNoRowFromItsName) {

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "library_test_helpers.h"
 #include "support/program_process.h"
@@ -24,6 +26,19 @@ TEST(TagsTool, PrintsTheArchiveLineOfEachFileAndWhyOthersHaveNone) {
     EXPECT_EQ(tool.err(),
               "Song.mp3: no usable tag, and the name is not \"artist - song\"\n"
               "Gone - x.mp3: the file cannot be opened for exclusive reading\n");
+}
+
+TEST(TagsTool, APipeOrALinkGetsItsReasonWithoutWaiting) {
+    Sandbox box;
+    box.write("Band - Song.mp3", std::string(321, '\xFF'));
+    ASSERT_EQ(::mkfifo(box.path("Pipe - x.mp3").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("Band - Song.mp3", box.path("Link - x.mp3").c_str()), 0);
+    ProgramProcess tool(ProgramProcess::Built("sondrel-tool"), {"tags", "Pipe - x.mp3", "Link - x.mp3"}, box.folder());
+    EXPECT_EQ(tool.waitForExit(), 1);
+    EXPECT_EQ(tool.out(), "");
+    EXPECT_EQ(tool.err(),
+              "Pipe - x.mp3: not a regular file (a link, a pipe, a device or a folder)\n"
+              "Link - x.mp3: not a regular file (a link, a pipe, a device or a folder)\n");
 }
 
 TEST(TagsTool, WithoutFilesItShowsItsUsage) {
