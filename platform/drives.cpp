@@ -1,11 +1,12 @@
 #include "platform/drives.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 namespace {
 
@@ -13,8 +14,13 @@ namespace {
 const std::set<std::string> kDiskFileSystems = {
     "ext2", "ext3", "ext4", "xfs", "btrfs", "jfs", "reiserfs", "f2fs", "vfat", "exfat",
     "ntfs", "ntfs3", "fuseblk", "hfsplus", "zfs", "bcachefs", "nilfs2"};
+// Of those, the ones whose source names a pool's dataset instead of a device.
+const std::set<std::string> kPoolFileSystems = {"zfs"};
 
-// /proc/self/mounts escapes blanks in paths as octal sequences (\040).
+// The system's own trees: what lies there is the system's, not the user's.
+const char* const kSystemTrees[] = {"/usr", "/var", "/etc", "/proc", "/sys", "/dev", "/run", "/boot", "/tmp"};
+
+// /proc/self/mountinfo escapes blanks in paths as octal sequences (\040).
 std::string Unescape(const std::string& s) {
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
@@ -28,19 +34,70 @@ std::string Unescape(const std::string& s) {
     return out;
 }
 
+// `path` is `folder` or lies below it.
+bool IsWithin(const std::string& path, const std::string& folder) {
+    if (folder == "/") return true;
+    return path.compare(0, folder.size(), folder) == 0 && (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+bool InSystemTree(const std::string& mountPoint) {
+    for (const char* tree : kSystemTrees)
+        if (IsWithin(mountPoint, tree)) return true;
+    return false;
+}
+
 // A block device is removable when sysfs says so (USB sticks, card readers,
 // optical drives); a device without a sysfs entry counts as fixed.
 bool IsRemovable(const std::string& device) {
-    struct stat st {};
-    if (stat(device.c_str(), &st) != 0 || !S_ISBLK(st.st_mode)) return false;
-    std::ostringstream path;
-    path << "/sys/dev/block/" << major(st.st_rdev) << ":" << minor(st.st_rdev);
+    const std::string path = "/sys/dev/block/" + device;
     for (const char* rel : {"/removable", "/../removable"}) {
-        std::ifstream f(path.str() + rel);
+        std::ifstream f(path + rel);
         int flag = 0;
         if (f >> flag) return flag != 0;
     }
     return false;
+}
+
+struct Mount {
+    std::string device;  // "major:minor": the same for every mount of one file system
+    std::string mountPoint;
+    std::string type;
+    std::string source;
+};
+
+std::vector<Mount> ParseMountInfo(const std::string& mountinfo) {
+    std::vector<Mount> mounts;
+    std::istringstream in(mountinfo);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string id, parent, device, root, mountPoint, options, field;
+        if (!(fields >> id >> parent >> device >> root >> mountPoint >> options)) continue;
+        while (fields >> field && field != "-") {
+        }
+        Mount m{device, Unescape(mountPoint), "", ""};
+        if (!(fields >> m.type >> m.source)) continue;
+        mounts.push_back(std::move(m));
+    }
+    return mounts;
+}
+
+// The file system a folder is on: the last mount whose mount point holds it
+// most closely (a later mount on the same point hides the earlier one).
+std::string DeviceOf(const std::vector<Mount>& mounts, const std::string& folder) {
+    std::string device;
+    size_t best = 0;
+    for (const Mount& m : mounts)
+        if (IsWithin(folder, m.mountPoint) && m.mountPoint.size() >= best) {
+            best = m.mountPoint.size();
+            device = m.device;
+        }
+    return device;
+}
+
+std::string TrimSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
 }
 
 }  // namespace
@@ -53,37 +110,58 @@ std::vector<TDrive> ParseDriveSetting(const std::string& value) {
         if (entry.size() < 3 || entry[1] != '=') continue;
         char letter = static_cast<char>(toupper(static_cast<unsigned char>(entry[0])));
         if (letter < 'A' || letter > 'Z') continue;
-        std::string root = entry.substr(2);
-        while (root.size() > 1 && root.back() == '/') root.pop_back();
-        drives.push_back({letter, root});
+        drives.push_back({letter, TrimSlashes(entry.substr(2))});
     }
     return drives;
 }
 
-std::vector<TDrive> DrivesFromMounts(const std::string& mounts) {
+std::vector<TDrive> DrivesFromMountInfo(const std::string& mountinfo, const std::string& home) {
+    const std::vector<Mount> mounts = ParseMountInfo(mountinfo);
     std::vector<TDrive> drives;
-    std::set<std::string> seen;
-    std::istringstream in(mounts);
-    std::string line;
-    char letter = 'C';
-    while (std::getline(in, line) && letter <= 'Z') {
-        std::istringstream fields(line);
-        std::string device, mountPoint, type;
-        if (!(fields >> device >> mountPoint >> type)) continue;
-        if (!kDiskFileSystems.count(type) || device.rfind("/dev/", 0) != 0) continue;
-        mountPoint = Unescape(mountPoint);
-        if (!seen.insert(mountPoint).second || IsRemovable(device)) continue;
-        drives.push_back({letter++, mountPoint});
+    // The root file system and the one holding the home folder get no letter
+    // of their own: their user data is the home folder, C:.
+    std::set<std::string> listed = {DeviceOf(mounts, "/")};
+    if (!home.empty()) {
+        drives.push_back({'C', home});
+        listed.insert(DeviceOf(mounts, home));
+    }
+    char letter = 'D';
+    for (const Mount& m : mounts) {
+        if (letter > 'Z') break;
+        if (!kDiskFileSystems.count(m.type) || InSystemTree(m.mountPoint)) continue;
+        const bool pool = kPoolFileSystems.count(m.type) > 0;
+        if (!pool && m.source.rfind("/dev/", 0) != 0) continue;
+        // A bind mount shows a file system already listed once more.
+        if (listed.count(m.device) || (!pool && IsRemovable(m.device))) continue;
+        listed.insert(m.device);
+        drives.push_back({letter++, m.mountPoint});
     }
     return drives;
+}
+
+std::string HomeFolder() {
+    std::string home;
+    if (const char* env = std::getenv("HOME"); env && *env == '/') {
+        home = env;
+    } else {
+        passwd entry{};
+        passwd* found = nullptr;
+        char buffer[4096];
+        if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir &&
+            found->pw_dir[0] == '/')
+            home = found->pw_dir;
+    }
+    home = TrimSlashes(home);
+    // A home of "/" would share the whole system: such a user has no home drive.
+    return home == "/" ? std::string() : home;
 }
 
 std::vector<TDrive> FixedDrives() {
     if (const char* setting = std::getenv("SONDREL_DRIVES")) return ParseDriveSetting(setting);
-    std::ifstream f("/proc/self/mounts");
+    std::ifstream f("/proc/self/mountinfo");
     std::stringstream text;
     text << f.rdbuf();
-    return DrivesFromMounts(text.str());
+    return DrivesFromMountInfo(text.str(), HomeFolder());
 }
 
 std::string FixedDriveRoot(char letter) {
