@@ -46,7 +46,7 @@ std::string THeadlessConsole::usage() const {
 
 void THeadlessConsole::execute(const std::string& rawLine, const ConsoleReply& reply) {
     std::string line = rawLine;
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     size_t start = line.find_first_not_of(' ');
     if (start == std::string::npos) {
         reply.done();
@@ -55,7 +55,7 @@ void THeadlessConsole::execute(const std::string& rawLine, const ConsoleReply& r
     line = line.substr(start);
     const size_t space = line.find(' ');
     const std::string name = line.substr(0, space);
-    const std::string argument = space == std::string::npos ? "" : line.substr(space + 1);
+    std::string argument = space == std::string::npos ? "" : line.substr(space + 1);
     auto it = commands_.find(name);
     if (it == commands_.end()) {
         reply.err(usage());
@@ -63,6 +63,8 @@ void THeadlessConsole::execute(const std::string& rawLine, const ConsoleReply& r
         return;
     }
     const ConsoleCommand& command = it->second;
+    if (!command.takesText)
+        while (!argument.empty() && argument.back() == ' ') argument.pop_back();
     command.run(form_, argument, reply);
     if (!command.answersLater) reply.done();
 }

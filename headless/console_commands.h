@@ -24,6 +24,9 @@ struct ConsoleCommand {
     // run() calls reply.done itself once the answer is complete; otherwise
     // the answer is complete when run() returns.
     bool answersLater = false;
+    // The argument is free text, kept as typed, blanks at its end too;
+    // other commands' arguments lose trailing blanks.
+    bool takesText = false;
 };
 
 std::vector<ConsoleCommand> ConsoleCommands();

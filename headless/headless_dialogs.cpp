@@ -2,6 +2,7 @@
 
 #include "app/addresses.h"
 #include "app/main_form.h"
+#include "headless/log_lines.h"
 #include "profile/config_form.h"
 #include "platform/settings.h"
 #include "profile/person_form.h"
@@ -11,9 +12,15 @@
 #include <QtGlobal>
 #include <cstdio>
 
+// One log line per line of the text, each with the caption, so that every
+// line of the message carries its stamp.
 void THeadlessDialogs::showMessage(const std::string& text, const std::string& caption, TMsgIcon) {
-    if (form) form->LogDebug("[" + caption + "] " + text);
-    else std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
+    for (const std::string& line : TextLines(text)) {
+        if (form)
+            form->LogDebug("[" + caption + "] " + line);
+        else
+            std::fprintf(stderr, "[%s] %s\n", caption.c_str(), line.c_str());
+    }
 }
 
 void THeadlessDialogs::editProfile(TPersonForm& personForm) {

@@ -12,6 +12,7 @@
 #include "headless/console.h"
 #include "headless/control_socket.h"
 #include "headless/headless_dialogs.h"
+#include "headless/log_lines.h"
 #include "headless/session_commands.h"
 #include "headless/terminal_text.h"
 
@@ -62,7 +63,7 @@ int RunHeadless(int argc, char** argv, const std::string& controlPath) {
     TMainForm form(dialogs);
     dialogs.form = &form;
     InstallSignalHandlers(&app, [&form] { form.LogDebug("SIGHUP: the log files are reopened"); });
-    QObject::connect(&form, &TMainForm::debugLogged, [](const std::string& line) { WriteTerminalLine(stderr, line); });
+    QObject::connect(&form, &TMainForm::debugLogged, [](const std::string& line) { WriteDebugEntry(stderr, line); });
     QObject::connect(&form, &TMainForm::closeRequested, &app, &QCoreApplication::quit);
     // No browser here: the chat page's address goes to the log.
     QObject::connect(&form.ChatBrowser, &TWebBrowser::navigated, &form,

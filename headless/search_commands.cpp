@@ -58,7 +58,7 @@ ConsoleCommand SearchCommand() {
                 form.searchButtonClick();
                 AnswerWhenFound(form, "search", reply);
             },
-            true};
+            true, true};
 }
 
 ConsoleCommand UserCommand() {
