@@ -77,6 +77,7 @@ void TMyUploadConnection::RequestDone(int error) {
     if (released()) return;
     if (error != 0) {
         owner->LogDebug("ftp Upload Request done error nr: " + std::to_string(error));
+        owner->LogDebug("Upload of " + LocalFile() + " stopped: " + ftp->ErrorMessage());
         tickTimer.stop();
         if (error == kNoSuchFile) {
             if (row >= 0) list.Delete(row);

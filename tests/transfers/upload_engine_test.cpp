@@ -78,6 +78,7 @@ TEST_F(UploadEngine, AMissingLocalFileWaitsQueuedAndIsTriedAgain) {
     ASSERT_TRUE(waitForStatus(uploads(), "gone.mp3", "Queued"));
     EXPECT_EQ(uploads().Item(0).imageIndex, 6);
     EXPECT_TRUE(debugLogged("Uploadable file not found"));
+    EXPECT_TRUE(debugLogged("Upload of " + folder + "gone.mp3 stopped: 426 Unable to open local file"));
     EXPECT_TRUE(debugLogged("ftp Upload Request done error nr: "));
 
     form->Mp3ReceiveRetryTimerTimer();
