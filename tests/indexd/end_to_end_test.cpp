@@ -5,6 +5,7 @@
 
 #include "indexd/store.h"
 #include "server_fixture.h"
+#include "support/file_size_limit.h"
 #include "support/ftp_server.h"
 #include "support/program_process.h"
 #include "support/random_bytes.h"
@@ -176,6 +177,59 @@ TEST_F(EndToEnd, EveryDoneFileIsTheOwnersFileAndNothingInDownloadedIsReplaced) {
     requester->write("transfers\n");
     ASSERT_TRUE(requester->waitForStdout("|Done: Band - Track01 (2).mp3")) << requester->out();
     ASSERT_TRUE(requester->waitForStdout("|Done")) << requester->out();
+
+    owner->write("quit\n");
+    requester->write("quit\n");
+    EXPECT_EQ(owner->waitForExit(), 0);
+    EXPECT_EQ(requester->waitForExit(), 0);
+}
+
+TEST_F(EndToEnd, AFullDiskLeavesTheDownloadWaitingAndALaterRunFinishesIt) {
+    sandbox.mkdir("ftp");
+    FtpServer ftp(address, sandbox.path("ftp"));
+    ASSERT_TRUE(ftp.running());
+    start([](ServerConfig& c) { c.name = "Sondrel test"; });
+    auto ownerBox = UserFolder("jonas\njonas@example.org\njonas-pw\nKaunas\n1\n");
+    const std::string file = "Band - Big.mp3";
+    const std::string content = RandomBytes(2622440, 46);
+    ownerBox->write("music/" + file, content);
+    auto requesterBox = UserFolder("petras\npetras@example.org\npetras-pw\nVilnius\n1\n");
+    const size_t room = 1048576;
+    const std::string partial = "Downloaded/Temp/" + PartialFolderName("jonas", content.size()) + "/" + file;
+
+    auto owner = Console(*ownerBox, address);
+    std::unique_ptr<ProgramProcess> requester;
+    {
+        FileSizeLimit full(room);  // for the requester's whole run
+        requester = Console(*requesterBox, address);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return server->logged("jonas shares"); }, 60000)) << owner->err();
+    ASSERT_TRUE(requester->waitForStderr("download list received", 60000)) << requester->err();
+    requester->write("search big\n");
+    ASSERT_TRUE(requester->waitForStderr("Received data from server", 20000)) << requester->err();
+    requester->write("results\n");
+    ASSERT_TRUE(requester->waitForStdout("1|jonas|Band|Big|")) << requester->out();
+    requester->write("download 1\n");
+
+    // The owner's file reaches the FTP server; the requester's disk fills.
+    const std::string failure =
+        "Download of " + file + " stopped: Unable to write local file, error #27 (File too large)";
+    ASSERT_TRUE(requester->waitForStderr(failure, 90000)) << owner->err() << requester->err();
+    requester->write("transfers\n");
+    ASSERT_TRUE(requester->waitForStdout("download|0|jonas|" + file + "|")) << requester->out();
+    EXPECT_EQ(requester->out().find("|Done"), std::string::npos) << requester->out();
+    EXPECT_FALSE(requesterBox->exists("Downloaded/" + file));
+    EXPECT_TRUE(requesterBox->read(partial) == content.substr(0, room));
+    requester->write("quit\n");
+    EXPECT_EQ(requester->waitForExit(), 0);
+    EXPECT_FALSE(server->logged("petras fulfilled " + file + " of jonas"));
+
+    // With room again, the next run resumes the open request from the partial file.
+    requester = Console(*requesterBox, address);
+    ASSERT_TRUE(WaitUntil([&] { return server->logged("petras fulfilled " + file + " of jonas"); }, 90000))
+        << requester->err();
+    EXPECT_TRUE(requesterBox->read("Downloaded/" + file) == content);
+    EXPECT_FALSE(requesterBox->exists(partial));
 
     owner->write("quit\n");
     requester->write("quit\n");
