@@ -1,9 +1,12 @@
 // The debug log (debug page and Temp/clilog.txt) and the protocol log
 // (Temp/client.log). Both files are opened and closed for every entry, so
-// their content is complete at any moment; neither is ever truncated.
+// their content is complete at any moment; neither is ever truncated, and
+// past 16 MiB each goes to ".1" and begins anew (platform/log_file.h), so a
+// node that runs for months does not fill its disk.
 
 #include "app/main_form.h"
 #include "app/time_stamp.h"
+#include "platform/log_file.h"
 
 #include <cstdio>
 #include <ctime>
@@ -17,13 +20,7 @@ void TMainForm::LogDebug(const std::string& message) {
     std::string line = LogTimeStamp(std::time(nullptr)) + " " + message;
     if (line.size() > kMaxLogLine) line.resize(kMaxLogLine);
 
-    if (!programFolder.empty()) {
-        if (std::FILE* f = std::fopen(Path("Temp/clilog.txt").c_str(), "a")) {
-            std::fwrite(line.data(), 1, line.size(), f);
-            std::fputc('\n', f);
-            std::fclose(f);
-        }
-    }
+    if (!programFolder.empty()) AppendToLogFile(Path("Temp/clilog.txt"), line + "\n");
     if (debugListBox.Count() >= kMaxDebugListLines) debugListBox.Delete(0);
     debugListBox.Add(line);
     debugListBox.setItemIndex(debugListBox.Count() - 1);
@@ -32,9 +29,5 @@ void TMainForm::LogDebug(const std::string& message) {
 
 void LogProtocol(const char* text) {
     if (!text || !MainForm) return;
-    if (std::FILE* f = std::fopen(MainForm->Path("Temp/client.log").c_str(), "a")) {
-        std::fputs(text, f);
-        std::fputc('\n', f);
-        std::fclose(f);
-    }
+    AppendToLogFile(MainForm->Path("Temp/client.log"), std::string(text) + "\n");
 }

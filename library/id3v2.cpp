@@ -8,6 +8,7 @@
 
 #include "library/id3v1.h"
 #include "platform/files.h"
+#include "platform/log_file.h"
 
 namespace {
 
@@ -118,17 +119,9 @@ bool IsYearFrame(const char* frameId) {
     return std::strlen(frameId) == 4 && PackId(frameId) == PackId("TYER");
 }
 
+// The trace is kept bounded like the other logs.
 void AppendToTrace(const char* bytes, size_t length) {
-    const int fd = ::open(kTraceFile, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return;
-    while (length > 0) {
-        const ssize_t written = ::write(fd, bytes, length);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) break;
-        bytes += written;
-        length -= static_cast<size_t>(written);
-    }
-    ::close(fd);
+    AppendToLogFile(kTraceFile, bytes, length);
 }
 
 }  // namespace

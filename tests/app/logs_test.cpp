@@ -1,5 +1,6 @@
 #include "app/main_form.h"
 #include "app/time_stamp.h"
+#include "library/id3v2.h"
 #include "support/sandbox.h"
 #include "support/scripted_dialogs.h"
 
@@ -7,6 +8,8 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <functional>
 #include <QCoreApplication>
 
 namespace {
@@ -92,6 +95,56 @@ TEST_F(DebugLog, AnExceptionThatEscapesAHandlerIsLoggedAsItsMessage) {
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(form.debugListBox.Line(form.debugListBox.Count() - 1).substr(25), "disk on fire");
+}
+
+}  // namespace
+
+namespace {
+
+// Makes `rest` a file of exactly `size` bytes (sparse: no disk is spent).
+void FileOfSize(const Sandbox& sandbox, const std::string& rest, std::uintmax_t size) {
+    sandbox.write(rest, "");
+    std::filesystem::resize_file(sandbox.path(rest), size);
+}
+
+std::uintmax_t SizeOf(const Sandbox& sandbox, const std::string& rest) {
+    return std::filesystem::file_size(sandbox.path(rest));
+}
+
+TEST_F(DebugLog, EachLogPast16MiBMovesToDotOneAndBeginsAnew) {
+    constexpr std::uintmax_t kLimit = 16u << 20;
+    const struct {
+        std::string file;
+        std::function<void()> write;
+        std::string written;
+    } logs[] = {
+        {"Temp/clilog.txt", [this] { form.LogDebug("after the turn"); }, "after the turn"},
+        {"Temp/client.log", [] { LogProtocol("201 Welcome"); }, "201 Welcome\n"},
+        {"id3v2.txt", [this] { ID3v2().Read(sandbox.path("gone.mp3")); },
+         "opening file\n" + sandbox.path("gone.mp3") + "\n"},
+    };
+    for (const auto& log : logs) {
+        // Just below the limit the file still grows.
+        FileOfSize(sandbox, log.file, kLimit - 1);
+        sandbox.write(log.file + ".1", "the older turn\n");
+        log.write();
+        EXPECT_GT(SizeOf(sandbox, log.file), kLimit - 1) << log.file;
+        EXPECT_EQ(sandbox.read(log.file + ".1"), "the older turn\n") << log.file;
+
+        // Past it, the next entry begins a new file and the full one replaces the older ".1".
+        log.write();
+        EXPECT_GT(SizeOf(sandbox, log.file + ".1"), kLimit - 1) << log.file;
+        EXPECT_NE(sandbox.read(log.file).find(log.written), std::string::npos) << log.file;
+        EXPECT_LT(SizeOf(sandbox, log.file), 4096u) << log.file;
+    }
+}
+
+TEST_F(DebugLog, ALogMovedAwayByARotatorIsBegunAgainWithTheNextEntry) {
+    form.LogDebug("before");
+    std::filesystem::rename(sandbox.path("Temp/clilog.txt"), sandbox.path("Temp/clilog.txt-20260307"));
+    form.LogDebug("after");
+    EXPECT_EQ(sandbox.read("Temp/clilog.txt").substr(25), "after\n");
+    EXPECT_NE(sandbox.read("Temp/clilog.txt-20260307").find("before"), std::string::npos);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
+#include <cstdio>
+
 #include "headless/connect_retry.h"
 #include "support/loopback.h"
 #include "support/program_process.h"
@@ -105,6 +108,19 @@ TEST_F(Node, SendDrivesItThroughTheControlSocket) {
     EXPECT_EQ(node->waitForExit(), 0);
     EXPECT_FALSE(sandbox.exists("node.sock"));
     EXPECT_EQ(Send({"status"}).status, 69);  // nobody answers there any more
+}
+
+TEST_F(Node, SighupReopensTheLogsAndLeavesItRunning) {
+    auto node = StartNode();
+    ASSERT_TRUE(node->waitForStderr("current directory is set to: ")) << node->err();
+    // A log rotator moves the log away, then tells the node.
+    ASSERT_EQ(::rename(sandbox.path("Temp/clilog.txt").c_str(), sandbox.path("Temp/clilog.txt.moved").c_str()), 0);
+    node->signal(SIGHUP);
+    ASSERT_TRUE(node->waitForStderr("SIGHUP: the log files are reopened")) << node->err();
+    EXPECT_NE(sandbox.read("Temp/clilog.txt").find("SIGHUP: the log files are reopened"), std::string::npos);
+    EXPECT_NE(sandbox.read("Temp/clilog.txt.moved").find("current directory is set to: "), std::string::npos);
+    node->write("quit\n");
+    EXPECT_EQ(node->waitForExit(), 0);
 }
 
 TEST_F(Node, AControlSocketOfALiveNodeIsNotTakenOver) {
