@@ -53,9 +53,8 @@ ConsoleCommand ButtonCommand(const std::string& name, const std::string& done, b
                     return;
                 }
                 form.downloadListView.setSelected(row);
-                const std::string said = SaidDuring(form, [&] { (form.*click)(); });
-                reply.out(name + ": " + done + " download " + argument + " (" + item.subItem(1) + ")" +
-                          (said.empty() ? "" : ": " + said));
+                (form.*click)();
+                reply.out(name + ": " + done + " download " + argument + " (" + item.subItem(1) + ")");
             }};
 }
 

@@ -2,6 +2,7 @@
 
 #include "headless/console_commands.h"
 #include "transfer_fixture.h"
+#include "transfers/transfer_row.h"
 
 namespace {
 
@@ -48,6 +49,48 @@ TEST_F(TransferCommands, DownloadActsOnTheNumberedRowAndTransfersListsBothLists)
     err.clear();
     run("download", "2");  // the same file again
     EXPECT_EQ(err, (std::vector<std::string>{"download: b.mp3 is already in the transfer list as download 0"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TransferCommands, PauseResumeCancelAndClearActOnTheDownloadNamedByItsId) {
+    sandbox.write("Temp/search.res", address + "|ona|A|S|Al|2001|128|2048|NULL|b.mp3\r\n");
+    form->LoadSearchResults();
+    form->SetSearchControlsEnabled(true);
+    run("download", "1");
+    ASSERT_EQ(form->downloadListView.Count(), 1);
+    out.clear();
+
+    run("pause", "0");  // running: it stops, and waits
+    ASSERT_TRUE(WaitUntil([&] { return form->downloadListView.Item(0).imageIndex == kImageWaiting; }));
+    run("pause", "0");
+    run("resume", "0");
+    run("cancel", "0");
+    run("cancel", "0");
+    run("pause", "7");
+    EXPECT_EQ(form->downloadListView.Count(), 0);
+
+    run("download", "1");
+    ASSERT_TRUE(WaitUntil([&] { return form->downloadListView.Item(0).imageIndex == kImageWaiting; }));
+    run("resume", "0");  // nothing on the FTP server yet: it waits again
+    ASSERT_TRUE(WaitUntil([&] {
+        const TListItem& row = form->downloadListView.Item(0);
+        return row.imageIndex == kImageWaiting && row.subItem(7) != "Resuming...";
+    }));
+    form->downloadListView.setImageIndex(0, kImageFinished);  // as a download that has ended
+    run("cancel", "0");
+    run("clear", "");
+    run("clear", "");
+    EXPECT_EQ(form->downloadListView.Count(), 0);
+    EXPECT_EQ(out, (std::vector<std::string>{"pause: paused download 0 (b.mp3)", "resume: resumed download 0 (b.mp3)",
+                                             "cancel: cancelled download 0 (b.mp3)",
+                                             "download: queued b.mp3 (2048 bytes) of ona as download 0",
+                                             "resume: resumed download 0 (b.mp3)",
+                                             "clear: removed 1 finished download", "clear: no finished downloads"}));
+    EXPECT_EQ(err, (std::vector<std::string>{"pause: download 0 is not running", "cancel: no download 0",
+                                             "pause: no download 7", "cancel: download 0 is finished"}));
 }
 
 }  // namespace
