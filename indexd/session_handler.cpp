@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/str_args.h"
+#include "indexd/ftp_folder.h"
 #include "indexd/password_worker.h"
 #include "indexd/server_state.h"
 #include "indexd/store.h"
@@ -441,6 +442,13 @@ void SessionHandler::request(std::string_view rest) {
     if (kind == "DELETE") {
         const bool existed = state_.store.deleteRequest(r.requester, r.owner, r.file);
         state_.log(user_ + (existed ? " fulfilled " : " deleted no open request for ") + r.file + " of " + r.owner);
+        if (existed && !state_.config.ftpRoot.empty() && !state_.store.fileRequested(r.file)) {
+            std::string why;
+            if (RemoveFromFtpFolder(state_.config.ftpRoot, r.file, why))
+                state_.log("removed " + r.file + " from the FTP folder: no open request names it");
+            else
+                state_.log("kept " + r.file + " in the FTP folder: " + why);
+        }
         answer("REQUEST OK");
         return;
     }

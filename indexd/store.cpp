@@ -104,7 +104,8 @@ bool Store::prepare(std::string& error) {
                requestsBy_,
                "SELECT requester, owner, file, size, ftp FROM requests WHERE requester = ?1 ORDER BY created, rowid") &&
            make(requestsFor_,
-                "SELECT requester, owner, file, size, ftp FROM requests WHERE owner = ?1 ORDER BY created, rowid");
+                "SELECT requester, owner, file, size, ftp FROM requests WHERE owner = ?1 ORDER BY created, rowid") &&
+           make(fileRequested_, "SELECT 1 FROM requests WHERE file = ?1 LIMIT 1");
 }
 
 Store::~Store() {
@@ -120,6 +121,7 @@ Store::~Store() {
     countRequestsBetween_.reset();
     requestsBy_.reset();
     requestsFor_.reset();
+    fileRequested_.reset();
     if (db_) sqlite3_close(db_);
 }
 
@@ -200,6 +202,13 @@ size_t Store::countRequestsFor(const std::string& owner, const std::string* requ
 
 std::vector<FileRequest> Store::requestsBy(const std::string& requester) {
     return requests(*requestsBy_, requester);
+}
+
+bool Store::fileRequested(const std::string& file) {
+    Statement& s = fileRequested_->bind({&file});
+    const bool found = s.step() == SQLITE_ROW;
+    s.done();
+    return found;
 }
 
 std::vector<FileRequest> Store::requestsFor(const std::string& owner) {

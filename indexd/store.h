@@ -46,6 +46,8 @@ public:
     size_t countRequestsBy(const std::string& requester);
     // Open requests aimed at the owner, all or those of one requester.
     size_t countRequestsFor(const std::string& owner, const std::string* requester = nullptr);
+    // Whether any open request, of anyone, names this file.
+    bool fileRequested(const std::string& file);
 
     const std::string& lastError() const { return lastError_; }
 
@@ -58,6 +60,7 @@ private:
 
     sqlite3* db_ = nullptr;
     std::unique_ptr<Statement> findUser_, findUserByKey_, addUser_, updateProfile_, countUsers_, insertRequest_,
-        deleteRequest_, requestsBy_, requestsFor_, countRequestsFor_, countRequestsBetween_, countRequestsBy_;
+        deleteRequest_, requestsBy_, requestsFor_, countRequestsFor_, countRequestsBetween_, countRequestsBy_,
+        fileRequested_;
     std::string lastError_;
 };

@@ -3,12 +3,12 @@
 
 #include "headless/terminal_text.h"
 
-#include <gtest/gtest.h>
-
-#include <clocale>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <unistd.h>
+
+#include <clocale>
 
 namespace {
 
@@ -27,10 +27,11 @@ TEST(TerminalText, AUtf8TerminalShowsWindows1257AsTheWindowDoesAndAPipeGetsTheBy
     ::fcntl(master, F_SETFL, O_NONBLOCK);
     std::FILE* terminal = ::fdopen(slave, "w");
     ASSERT_TRUE(IsUtf8Terminal(terminal));
-    WriteTerminalLine(terminal, "1|Ona|\xc0ntis \xe8\xe0\xeb\xe7|ok");           // Windows-1257 bytes
-    WriteTerminalLine(terminal, "2|Ona|\xc4\x85\xc4\x8d\xc4\x99|ok");          // already UTF-8: kept
-    EXPECT_EQ(Drain(master), "1|Ona|\xc4\x84ntis \xc4\x8d\xc4\x85\xc4\x97\xc4\x93|ok\r\n"
-                             "2|Ona|\xc4\x85\xc4\x8d\xc4\x99|ok\r\n");
+    WriteTerminalLine(terminal, "1|Ona|\xc0ntis \xe8\xe0\xeb\xe7|ok");  // Windows-1257 bytes
+    WriteTerminalLine(terminal, "2|Ona|\xc4\x85\xc4\x8d\xc4\x99|ok");   // already UTF-8: kept
+    EXPECT_EQ(Drain(master),
+              "1|Ona|\xc4\x84ntis \xc4\x8d\xc4\x85\xc4\x97\xc4\x93|ok\r\n"
+              "2|Ona|\xc4\x85\xc4\x8d\xc4\x99|ok\r\n");
     std::fclose(terminal);
     ::close(master);
 

@@ -84,3 +84,64 @@ TEST_F(Requests, QuotesAndSqlInNamesAndFilesAreJustText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Requests, WithAnFtpRootTheLastDeleteNamingAFileRemovesItFromTheFolder) {
+    sandbox.mkdir("ftp");
+    sandbox.write("ftp/song.mp3", "ID3 the song");
+    sandbox.write("ftp/kept.mp3", "ID3 another");
+    sandbox.write("outside.mp3", "not the FTP server's");
+    start([this](ServerConfig& c) {
+        c.ftpServers = {"ftp.example"};
+        c.ftpRoot = sandbox.path("ftp");
+    });
+    auto petras = loggedIn("petras");
+    auto ona = loggedIn("ona");
+    EXPECT_EQ(ask(*petras, Insert("petras", "jonas", "song.mp3")), "REQUEST OK");
+    EXPECT_EQ(ask(*ona, Insert("ona", "jonas", "song.mp3")), "REQUEST OK");
+
+    // Ona still waits for it: the file stays.
+    EXPECT_EQ(ask(*petras, Delete("petras", "jonas", "song.mp3")), "REQUEST OK");
+    EXPECT_TRUE(sandbox.exists("ftp/song.mp3"));
+    // A delete that names no open request removes nothing, even of a file nobody asked for.
+    EXPECT_EQ(ask(*petras, Delete("petras", "jonas", "kept.mp3")), "REQUEST OK");
+    EXPECT_TRUE(sandbox.exists("ftp/kept.mp3"));
+    // The last one: gone.
+    EXPECT_EQ(ask(*ona, Delete("ona", "jonas", "song.mp3")), "REQUEST OK");
+    EXPECT_FALSE(sandbox.exists("ftp/song.mp3"));
+    EXPECT_TRUE(server->logged("removed song.mp3 from the FTP folder"));
+
+    // A name that would lead out of the folder is never removed.
+    EXPECT_EQ(ask(*petras, Insert("petras", "jonas", "../outside.mp3")), "REQUEST OK");
+    EXPECT_EQ(ask(*petras, Delete("petras", "jonas", "../outside.mp3")), "REQUEST OK");
+    EXPECT_TRUE(sandbox.exists("outside.mp3"));
+    EXPECT_TRUE(sandbox.exists("ftp/kept.mp3"));
+}
+
+TEST_F(Requests, WithoutAnFtpRootNothingIsRemoved) {
+    sandbox.mkdir("ftp");
+    sandbox.write("ftp/song.mp3", "ID3 the song");
+    start();
+    auto petras = loggedIn("petras");
+    EXPECT_EQ(ask(*petras, Insert("petras", "jonas", "song.mp3")), "REQUEST OK");
+    EXPECT_EQ(ask(*petras, Delete("petras", "jonas", "song.mp3")), "REQUEST OK");
+    EXPECT_TRUE(sandbox.exists("ftp/song.mp3"));
+}
+
+TEST(ServerOptions, FtpRootHelpAndVersion) {
+    std::string message;
+    const auto config = ParseServerArguments({"--ftp-root", "/srv/ftp", "--address", "10.0.0.5"}, message);
+    ASSERT_TRUE(config) << message;
+    EXPECT_EQ(config->ftpRoot, "/srv/ftp");
+    EXPECT_FALSE(ParseServerArguments({"--version"}, message));
+    EXPECT_EQ(message, ServerVersion());
+    EXPECT_FALSE(ParseServerArguments({"--help"}, message));
+    EXPECT_EQ(message, ServerUsage());
+    EXPECT_FALSE(ParseServerArguments({"--ftp-root"}, message));
+    EXPECT_EQ(message.rfind("--ftp-root needs a value", 0), 0u);
+    EXPECT_FALSE(ParseServerArguments({"--no-such", "x"}, message));
+    EXPECT_EQ(message.rfind("sondrel-indexd: unknown option --no-such\n", 0), 0u);
+}
+
+}  // namespace
