@@ -111,7 +111,8 @@ TEST_F(StartUpChoiceHeadless, LogsInToTheFirstServerThatAnsweredByItself) {
     ProgramProcess p = Start({});
     ASSERT_TRUE(server->waitForLine(S::Session, "230 USERDATA Jonas:.*", 60000)) << p.err();
     ASSERT_TRUE(server->waitForLine(S::Session, "250 VERSION")) << p.err();
-    EXPECT_NE(p.err().find("Server list: choosing Pelkor (" + server->address() + ")"), std::string::npos);
+    // The line was written before the connection; the pipe may not have been read yet.
+    EXPECT_TRUE(p.waitForStderr("Server list: choosing Pelkor (" + server->address() + ")")) << p.err();
     p.write("quit\n");
     EXPECT_EQ(p.waitForExit(), 0);
 }
@@ -123,7 +124,7 @@ TEST_F(StartUpChoiceHeadless, TakesTheServerNamedBySondrelServer) {
     ProgramProcess p = Start({{"SONDREL_SERVER", other.address()}});
     ASSERT_TRUE(other.waitForLine(S::Session, "230 USERDATA Jonas:.*", 60000)) << p.err();
     EXPECT_EQ(server->connections(S::Session), 0);
-    EXPECT_NE(p.err().find("Server list: choosing Varnel (" + other.address() + ")"), std::string::npos);
+    EXPECT_TRUE(p.waitForStderr("Server list: choosing Varnel (" + other.address() + ")")) << p.err();
     p.write("quit\n");
     EXPECT_EQ(p.waitForExit(), 0);
 }
