@@ -1,8 +1,5 @@
 #include "indexd/server_config.h"
 
-#include <algorithm>
-#include <iterator>
-
 #include "indexd/wire_text.h"
 
 namespace {
@@ -67,12 +64,9 @@ std::optional<ServerConfig> ParseServerArguments(const std::vector<std::string>&
             c.quiet = true;
             continue;
         }
-        static const char* const kValued[] = {
-            "--address",      "--public-address", "--ftp",        "--ftp-root",
-            "--db",           "--max-users",      "--idle-limit", "--http-port",
-            "--session-port", "--search-port",    "--probe-port", "--password-threads",
-            "--name",         "--city",           "--peer",       "--password-hash"};
-        if (std::find(std::begin(kValued), std::end(kValued), option) == std::end(kValued)) {
+        // Every other option the usage lists takes a value: an option it
+        // does not list is unknown, whether or not a value follows.
+        if (option.rfind("--", 0) != 0 || ServerUsage().find(" " + option + " ") == std::string::npos) {
             message = "sondrel-indexd: unknown option " + option + "\n" + ServerUsage();
             return std::nullopt;
         }

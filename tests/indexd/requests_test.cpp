@@ -140,8 +140,15 @@ TEST(ServerOptions, FtpRootHelpAndVersion) {
     EXPECT_EQ(message, ServerUsage());
     EXPECT_FALSE(ParseServerArguments({"--ftp-root"}, message));
     EXPECT_EQ(message.rfind("--ftp-root needs a value", 0), 0u);
-    EXPECT_FALSE(ParseServerArguments({"--no-such", "x"}, message));
-    EXPECT_EQ(message.rfind("sondrel-indexd: unknown option --no-such\n", 0), 0u);
+    for (const char* unknown : {"--no-such", "--ftp-roo", "-x", "extra"}) {
+        EXPECT_FALSE(ParseServerArguments({unknown, "x"}, message));
+        EXPECT_EQ(message.rfind("sondrel-indexd: unknown option " + std::string(unknown) + "\n", 0), 0u);
+    }
+    // Every option the usage lists is taken.
+    EXPECT_TRUE(ParseServerArguments({"--login-limit", "20", "--per-host", "8", "--memory", "512", "--name", "N",
+                                      "--session-port", "1500", "--probe-port", "1501", "--search-port", "1600"},
+                                     message))
+        << message;
 }
 
 }  // namespace
