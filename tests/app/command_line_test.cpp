@@ -19,8 +19,9 @@ struct Executable {
 
 std::vector<Executable> Executables() {
     std::vector<Executable> all{{"sondrel", "sondrel"}, {"sondrel-tool", "sondrel-tool"}};
-    if (QFileInfo::exists(QString::fromStdString(ProgramProcess::Built("indexd/sondrel-indexd"))))
-        all.push_back({"indexd/sondrel-indexd", "sondrel-indexd"});
+    for (const Executable& e : {Executable{"indexd/sondrel-indexd", "sondrel-indexd"},
+                                Executable{"sondrel-window", "sondrel-window"}})
+        if (QFileInfo::exists(QString::fromStdString(ProgramProcess::Built(e.path)))) all.push_back(e);
     return all;
 }
 
