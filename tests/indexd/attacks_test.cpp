@@ -112,10 +112,11 @@ TEST_F(Attacks, OverTheBufferBudgetTheLargestHolderIsDropped) {
     const std::string line = std::string(61, '!') + "\r\n";
     std::string chunk;
     while (chunk.size() < 64 * 1024) chunk += line;
+    // Three hold 0.75 MiB each, the last one 1.9 MiB: together past the 4 MiB.
     for (int i = 0; i < 4; ++i) {
-        // The last one sends the most; the first announces just what it sends.
-        const int chunks = 16 + 4 * i;
+        const int chunks = i < 3 ? 12 : 30;
         bad.push_back(loggedInFrom(attacker(), "mallory" + std::to_string(i)));
+        // The first announces just what it sends.
         bad.back()->send(i == 0 ? "212 1000:1000:" + std::to_string(chunks * chunk.size()) + "\n"
                                 : "212 1000000:1000000:2000000\n");
         for (int k = 0; k < chunks; ++k) bad.back()->send(chunk);
