@@ -25,7 +25,13 @@ std::vector<std::string> SearchWords(const std::string& folded) {
     std::vector<std::string> words;
     const StrArgs split(folded, " \t");
     for (int i = 0; i < split.count && words.size() < SearchQuery::kMaxWords; ++i) {
-        std::string word(std::string_view(split.str(i)).substr(0, SearchQuery::kMaxWordLength));
+        std::string word = split.str(i);
+        if (word.size() > SearchQuery::kMaxWordLength) {
+            // Cut where a character starts, so that the cut word is still text.
+            size_t cut = SearchQuery::kMaxWordLength;
+            while (cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) --cut;
+            word.resize(cut);
+        }
         if (std::find(words.begin(), words.end(), word) == words.end()) words.push_back(std::move(word));
     }
     std::vector<std::string> kept;

@@ -28,8 +28,9 @@ struct ServerState {
     // One user's list, and the lists of the users logged in from one address.
     static constexpr size_t kListPerUser = 16u << 20;
     static constexpr size_t kListPerHost = 64u << 20;
-    // Server time for the searches of one address: ms per second, and the burst.
-    static constexpr double kSearchMsPerSecond = 200, kSearchMsBurst = 400;
+    // Server time for the searches of one address: ms per second, and the
+    // most it may take at once (so another client waits at most that long).
+    static constexpr double kSearchMsPerSecond = 100, kSearchMsBurst = 20;
     // Chat posts of one address: per second, and the burst.
     static constexpr double kChatPostsPerSecond = 0.2, kChatPostsBurst = 5;
 
