@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "net/tw_socket.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -454,7 +455,9 @@ bool TFtpClient::StartTransfer() {
         if (fd_ < 0) return Fail(kLocalFileCode, "Unable to open local file");
         buffer_.resize(kWriteChunk);
     } else {
-        fd_ = ::open(LocalFileName.c_str(), O_RDONLY | O_CLOEXEC);
+        // A regular file only, not through a link: a pipe put in its place
+        // would block here for good, and a link may lead anywhere.
+        fd_ = OpenRegularFile(LocalFileName);
         if (fd_ >= 0 && ::lseek(fd_, ResumeAt, SEEK_SET) != ResumeAt) CloseFile();
         if (fd_ < 0) return Fail(kLocalFileCode, "426 Unable to open local file");
         buffer_.resize(kReadChunk);

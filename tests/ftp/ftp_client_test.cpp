@@ -3,6 +3,8 @@
 #include "net/ftp_client.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QTimer>
 #include <cstdio>
@@ -141,7 +143,11 @@ TEST_F(FtpClientTest, FailuresEndTheRequestWithTheirCode) {
         {"missing remote file", false, "missing.mp3", "Downloaded/Temp/missing.mp3", 550, "550 ", true},
         {"local folder missing", false, "here.mp3", "no/such/folder/here.mp3", 426, "Unable to open local file", true},
         {"local file missing", true, "here.mp3", "music/missing.mp3", 426, "426 Unable to open local file", true},
+        {"local file a pipe", true, "here.mp3", "music/pipe.mp3", 426, "426 Unable to open local file", true},
+        {"local file a link", true, "here.mp3", "music/link.mp3", 426, "426 Unable to open local file", true},
     };
+    ASSERT_EQ(::mkfifo(box.path("music/pipe.mp3").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("here.mp3", box.path("music/link.mp3").c_str()), 0);
     for (const auto& c : cases) {
         events = FtpEvents{};
         events.Attach(*client);
