@@ -163,7 +163,7 @@ TEST_F(SessionTest, ClientBlockCarriesTheFileAndAnAcceptedPostCountsTheSentRows)
     EXPECT_EQ(lines[5], "212 3:7:15");
     EXPECT_EQ(lines[6], "213 Data End");
     // The accepted post is followed by a keep-alive at once.
-    ASSERT_TRUE(server->waitForLine(S::Session, "230 HELLO") && server->lines(S::Session).size() >= 8u);
+    ASSERT_TRUE(WaitUntil([&] { return server->lines(S::Session).size() >= 8u; })) << server->bytes(S::Session);
     EXPECT_EQ(server->lines(S::Session)[7], "230 HELLO");
     ASSERT_TRUE(WaitUntil([&] { return form->requestState == -1; }));
 
