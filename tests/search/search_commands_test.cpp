@@ -31,9 +31,12 @@ TEST_F(SearchCommands, SearchListUserSearch) {
     ASSERT_TRUE(ConnectAndLogIn(*form, *server));
     form->artistBox.setItemIndex(5);  // the command starts from the panel's defaults
     run("search", "jazz night");
-    ASSERT_TRUE(WaitUntil([&] { return form->foundMp3List.Count() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return answers == 1; }));
+    EXPECT_EQ(form->foundMp3List.Count(), 2);
+    EXPECT_EQ(out, std::vector<std::string>{"search: 2 results"});
     EXPECT_EQ(server->lines(S::Search).at(0), "230 SEARCH|jazz night|NONE|NONE|NONE|NONE|NONE|50|NONE|Jonas|");
 
+    out.clear();
     run("results", "");
     EXPECT_EQ(out, (std::vector<std::string>{"1|Ona|Artist A|Song A||2001|128|4096||a.mp3",
                                              "2|Petras|B|S|Al|1999|192|10|Gera|b.mp3"}));
