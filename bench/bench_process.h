@@ -2,16 +2,17 @@
 // What the transfer benchmarks share: CPU time of this and other processes,
 // starting programs, and the FTP server of the tests on a given port.
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <poll.h>
 #include <spawn.h>
-#include <string>
-#include <chrono>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 extern char** environ;
@@ -64,8 +65,7 @@ inline pid_t Spawn(std::vector<std::string> args, int outFd = -1) {
 // `root`; the port it listens on, or empty when it did not come up.
 inline std::string StartFtpServer(const std::string& address, const std::string& port, const std::string& root,
                                   pid_t& server) {
-    const std::string script =
-        std::filesystem::path(__FILE__).parent_path().parent_path() / "tests/support/ftp_server.py";
+    const std::string script = std::string(SONDREL_SOURCE_DIR) + "/tests/support/ftp_server.py";
     int out[2];
     if (pipe(out) != 0) return {};
     server = Spawn({"/usr/bin/python3", script, "--address", address, "--port", port, "--root", root}, out[1]);

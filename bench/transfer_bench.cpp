@@ -1,80 +1,103 @@
-// The transfer engines over loopback against the same pyftpdlib server as
-// curl in the same run: a download (passive) and an upload (active) of one
-// big file through TMyDownloadPool / TMyUploadPool, with their row updates,
-// beside curl; then 50 downloads at once, with the longest gap between the
-// ticks of a 10 ms timer meanwhile (how responsive the event loop stays).
+// What a user waits for when one big file moves, beside curl in the same run.
 //
-//   transfer_bench [--benchmark_filter=...]
-//   SONDREL_TRANSFER_BENCH_MIB=1024 (size of the big file, default 1024)
-//   SONDREL_TRANSFER_BENCH_TRACE=1 (each tick gap over 50 ms, with how many
-//   downloads were connected and done at that moment)
+// The whole client runs as a user runs it: `sondrel --headless` in a program
+// folder of its own, logging in to the project's scripted index server (in
+// this process), with a pyftpdlib server on loopback holding the files.
+// - Download: the index server's download list at login names the file; the
+//   time runs from the file's first byte in Downloaded/Temp until it stands
+//   in Downloaded/. Against `curl -o` from the same server into the same file
+//   system, from its first byte until it closes the file.
+// - Upload: the index server's upload list names a shared file; the time runs
+//   from its first byte on the FTP server until the server closes it whole.
+//   Against `curl -T` (active mode, as the client's upload engine) the same way.
+// Client and curl alternate (the first of each pair alternates too), and
+// every run starts after the file system has written back the previous one.
+// Printed: each pair, the median speed ratio client/curl (above 1: the client
+// is faster), and the CPU seconds per GiB of each side and of the server.
 //
-// The engines use the FTP port 1510, so the server listens there on a
-// loopback address of the bench's own.
+//   transfer_bench [--pairs N] [--mib N] [--download] [--upload] [--keep]
+//     --pairs   alternating pairs per direction (default 5, at least 1)
+//     --mib     size of the file in MiB (default 512)
+//     --download / --upload   only that direction (default both)
+//     --keep    leave the bench folder (logs of every client run) in place
+//   TMPDIR      where the bench folder goes (default /tmp); every file of the
+//               run, client's and curl's, is on that one file system.
+//
+// The client needs the index server's fixed ports and the FTP port 1510, so
+// everything listens on a loopback address of the bench's own.
 
-#include "bench/bench_process.h"
-
-#include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <memory>
+#include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "app/main_form.h"
-#include "platform/dialogs.h"
-#include "profile/person.h"
-#include "transfers/download_pool.h"
-#include "transfers/upload_pool.h"
-
-extern char** environ;
+#include "bench/bench_process.h"
+#include "support/scripted_index_server.h"
+#include "support/web_server.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 constexpr double kGiB = 1024.0 * 1024.0 * 1024.0;
-const std::string kAddress = "127.0.0.78";
-constexpr int kMany = 50;
+constexpr double kMiB = 1024.0 * 1024.0;
+const std::string kAddress = "127.0.0.79";
+const std::string kDownName = "down.mp3";        // on the FTP server, fetched by both
+const std::string kUpName = "bench-upload.mp3";  // "artist-song": shared without a tag
+const std::string kCurlUpName = "curl-up.mp3";
+constexpr int kFirstByteSeconds = 90;  // start-up, the 10 s connect delay, the 20 s upload-list refresh
+constexpr int kTransferSeconds = 600;
 
-struct Setup {
-    std::string folder, root, share;
-    pid_t server = -1;
-    int64_t size = 0, manySize = 0;
+struct Options {
+    int pairs = 5;
+    int64_t size = 512LL * 1024 * 1024;
+    bool download = true, upload = true, keep = false;
 };
-Setup setup;
 
-class QuietDialogs : public TDialogs {
-public:
-    void showMessage(const std::string& text, const std::string&, TMsgIcon) override {
-        std::fprintf(stderr, "message: %s\n", text.c_str());
+struct Paths {
+    // The downloading client's program folder and its empty music folder;
+    // the uploading client's, which shares `share`.
+    std::string folder, ftpRoot, client, noMusic, uploader, share, curlOut, www;
+};
+
+// CPU seconds (user and system, every thread) a live process has used, from
+// the scheduler's nanosecond counters; -1 when it is gone.
+double TaskCpu(pid_t pid) {
+    std::error_code ec;
+    double total = 0;
+    bool any = false;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::FILE* f = std::fopen((task.path() / "schedstat").c_str(), "r");
+        if (!f) continue;
+        unsigned long long ns = 0;
+        if (std::fscanf(f, "%llu", &ns) == 1) {
+            total += static_cast<double>(ns) / 1e9;
+            any = true;
+        }
+        std::fclose(f);
     }
-    void editProfile(TPersonForm&) override {}
-    void configure(TConfigForm&) override {}
-    void chooseServer(TServerListForm&) override {}
-    void showAbout() override {}
-    bool chooseFolder(const std::string&, std::string&) override { return false; }
-};
-
-bool StartServer() {
-    return StartFtpServer(kAddress, "1510", setup.root, setup.server) == "1510";
+    return any ? total : -1;
 }
 
 void MakeFile(const std::string& path, int64_t size) {
@@ -85,242 +108,491 @@ void MakeFile(const std::string& path, int64_t size) {
         std::memcpy(block.data() + i, &v, 8);
     }
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    for (int64_t left = size; left > 0;) {
-        const size_t n = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(block.size())));
-        block[0] = static_cast<char>(left);
-        std::fwrite(block.data(), 1, n, f);
-        left -= static_cast<int64_t>(n);
+    for (int64_t left = size, n = 0; left > 0; ++n) {
+        const size_t chunk = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(block.size())));
+        std::memcpy(block.data(), &n, sizeof n);  // no two blocks alike
+        std::fwrite(block.data(), 1, chunk, f);
+        left -= static_cast<int64_t>(chunk);
     }
     std::fclose(f);
 }
 
-// The program's main window model in the bench's program folder.
-struct Program {
-    QuietDialogs dialogs;
-    std::unique_ptr<TMainForm> form;
-    Program() {
-        form = std::make_unique<TMainForm>(dialogs);
-        form->FormCreate();
-        for (QTimer* t : {&form->ConnectTimer, &form->BannerRefresh, &form->Mp3RefreshTimer,
-                          &form->Mp3ReceiveRetryTimer, &form->ButtonTimer, &form->SendMp3Request})
-            t->stop();
-        form->person->name = "bench";
+// Whether two files hold the same bytes.
+bool SameContent(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    const auto size = fs::file_size(a, ec);
+    if (ec || fs::file_size(b, ec) != size || ec) return false;
+    if (size == 0) return true;
+    const int fa = ::open(a.c_str(), O_RDONLY | O_CLOEXEC), fb = ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
+    bool same = false;
+    if (fa >= 0 && fb >= 0) {
+        void* ma = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fa, 0);
+        void* mb = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fb, 0);
+        if (ma != MAP_FAILED && mb != MAP_FAILED) same = std::memcmp(ma, mb, size) == 0;
+        if (ma != MAP_FAILED) ::munmap(ma, size);
+        if (mb != MAP_FAILED) ::munmap(mb, size);
+    }
+    if (fa >= 0) ::close(fa);
+    if (fb >= 0) ::close(fb);
+    return same;
+}
+
+// Writes back everything dirty on the bench's file system, so that a run does
+// not pay for the one before it.
+void SettleDisk(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::syncfs(fd);
+        ::close(fd);
+    }
+}
+
+// A program started with extra environment, its standard input a pipe and
+// its standard output and error in a file.
+struct Child {
+    pid_t pid = -1;
+    int input = -1;
+
+    static Child Start(const std::vector<std::string>& args, const std::string& folder,
+                       const std::map<std::string, std::string>& env, const std::string& log) {
+        Child child;
+        int in[2];
+        if (::pipe2(in, O_CLOEXEC) != 0) return child;
+        const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        if (out >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, out, 1);
+            posix_spawn_file_actions_adddup2(&actions, out, 2);
+        }
+        if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        std::vector<std::string> envText;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (!env.count(entry.substr(0, entry.find('=')))) envText.push_back(entry);
+        }
+        for (const auto& [key, value] : env) envText.push_back(key + "=" + value);
+        std::vector<char*> argv, envp;
+        std::vector<std::string> argsCopy = args;
+        for (auto& a : argsCopy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : envText) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        if (posix_spawnp(&child.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) child.pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        if (out >= 0) ::close(out);
+        if (child.pid > 0)
+            child.input = in[1];
+        else
+            ::close(in[1]);
+        return child;
+    }
+
+    // Waits for the end (at most `seconds`, then kills it); its CPU seconds.
+    double Reap(int seconds) {
+        if (input >= 0) ::close(input);
+        input = -1;
+        double cpu = -1;
+        if (pid <= 0) return cpu;
+        const auto until = Clock::now() + std::chrono::seconds(seconds);
+        int status = 0;
+        rusage usage{};
+        for (;;) {
+            const pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
+            if (done == pid) break;
+            if (Clock::now() > until) {
+                ::kill(pid, SIGKILL);
+                ::wait4(pid, &status, 0, &usage);
+                break;
+            }
+            ::usleep(10000);
+        }
+        pid = -1;
+        cpu = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+        return cpu;
+    }
+
+    // Waits for the end, however long it takes; the moment it was seen, and
+    // the CPU seconds the program used in `cpu`.
+    std::optional<Clock::time_point> Wait(double& cpu) {
+        if (pid <= 0) return std::nullopt;
+        int status = 0;
+        rusage usage{};
+        if (::wait4(pid, &status, 0, &usage) != pid) return std::nullopt;
+        const auto now = Clock::now();
+        pid = -1;
+        cpu = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+        return now;
+    }
+
+    void Say(const std::string& line) {
+        if (input < 0) return;
+        [[maybe_unused]] const ssize_t n = ::write(input, line.data(), line.size());
     }
 };
-Program* program = nullptr;
 
-std::string StatusOf(const TListView& list, const std::string& file) {
-    for (const TListItem& item : list.Items())
-        if (item.subItem(1) == file) return item.subItem(7);
-    return "";
-}
-
-// Runs the event loop until `done`, at most `seconds`.
-bool RunUntil(const std::function<bool()>& done, int seconds) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > seconds * 1000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+// File events in a few folders, with the time each was seen.
+class FileEvents {
+public:
+    FileEvents() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+    ~FileEvents() {
+        if (fd_ >= 0) ::close(fd_);
     }
-    return true;
-}
+    FileEvents(const FileEvents&) = delete;
+    FileEvents& operator=(const FileEvents&) = delete;
 
-struct Measured {
+    // Every watched event costs the writer time in the kernel: a folder being
+    // written is watched for writes only until the first one.
+    int Watch(const std::string& folder, uint32_t mask) { return ::inotify_add_watch(fd_, folder.c_str(), mask); }
+    void Unwatch(int watch) { ::inotify_rm_watch(fd_, watch); }
+
+    // Waits for an event on `name` in the folder of `watch` with a bit of
+    // `mask`; the moment it was read, or nothing after `seconds`.
+    std::optional<Clock::time_point> WaitFor(int watch, const std::string& name, uint32_t mask, int seconds) {
+        const auto until = Clock::now() + std::chrono::seconds(seconds);
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+            if (left <= 0) return std::nullopt;
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(std::min<int64_t>(left, 1000))) <= 0) continue;
+            const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+            const auto now = Clock::now();
+            for (ssize_t at = 0; at < got;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+                if (e->wd == watch && (e->mask & mask) && e->len && name == e->name) return now;
+            }
+        }
+    }
+
+private:
+    int fd_;
+};
+
+// One measured transfer: wall seconds and CPU seconds from the first byte to
+// the end, of the side that moved it and of the FTP server.
+struct Run {
+    bool ok = false;
     double wall = 0, cpu = 0, serverCpu = 0;
 };
 
-void Report(benchmark::State& state, const Measured& total, int64_t bytesPerIteration) {
-    const double bytes = static_cast<double>(bytesPerIteration) * static_cast<double>(state.iterations());
-    state.SetBytesProcessed(static_cast<int64_t>(bytes));
-    state.counters["cpu_s_per_GiB"] = total.cpu / (bytes / kGiB);
-    state.counters["server_cpu_s_per_GiB"] = total.serverCpu / (bytes / kGiB);
-    state.counters["MiB_per_s_wall"] = bytes / (1024.0 * 1024.0) / total.wall;
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// One measured call of the engine: from the first attempt's start to its end.
-template <class Start>
-void Measure(benchmark::State& state, Measured& total, Start start) {
-    const double cpu0 = OwnCpu(), server0 = ProcessCpu(setup.server);
-    const auto t0 = Clock::now();
-    start();
-    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-    total.wall += wall;
-    total.cpu += OwnCpu() - cpu0;
-    total.serverCpu += ProcessCpu(setup.server) - server0;
-    state.SetIterationTime(wall);
-}
+class Bench {
+public:
+    Bench(const Options& options, const Paths& paths, pid_t ftpServer, ScriptedIndexServer& index,
+          const std::string& serverIndexUrl)
+        : o_(options), p_(paths), ftpServer_(ftpServer), index_(index), serverIndexUrl_(serverIndexUrl) {}
 
-void BM_EngineDownload(benchmark::State& state) {
-    TMainForm& form = *program->form;
-    Measured total;
-    for (auto _ : state) {
-        fs::remove(form.Path("Downloaded/big.bin"));
-        fs::remove(form.Path("Downloaded/Temp/big.bin"));
-        if (!form.downloadPool->AddDownload(kAddress, "big.bin", std::to_string(setup.size), "owner")) {
-            state.SkipWithError("no download");
-            break;
-        }
-        TMyDownloadConnection* c = form.downloadPool->transferSlots[0];
-        c->startTimer.stop();
-        Measure(state, total, [&] { c->Begin(); });  // the first attempt, run to its end
-        const bool done = StatusOf(form.downloadListView, "big.bin") == "Done";
-        std::error_code ec;
-        if (!done || static_cast<int64_t>(fs::file_size(form.Path("Downloaded/big.bin"), ec)) != setup.size)
-            state.SkipWithError("download did not finish");
-        form.SpeedButton1Click();  // frees the slot
-        form.requestQueue.clear();
+    bool Downloads() {
+        return Alternate(
+            "download", "curl -o", [this] { return ClientDownload(); }, [this] { return CurlDownload(); });
     }
-    Report(state, total, setup.size);
-}
 
-void BM_EngineUpload(benchmark::State& state) {
-    TMainForm& form = *program->form;
-    Measured total;
-    for (auto _ : state) {
-        fs::remove(setup.root + "/up.bin");  // as for curl: the server's truncation is not ours to time
-        if (!form.uploadPool->AddUpload(kAddress, "up.bin", std::to_string(setup.size), setup.share + "/", "asker")) {
-            state.SkipWithError("no upload");
-            break;
-        }
-        TMyUploadConnection* c = form.uploadPool->transferSlots[0];
-        c->startTimer.stop();
-        Measure(state, total, [&] { c->Begin(); });
-        std::error_code ec;
-        if (form.UploadListView.Count() != 0 ||
-            static_cast<int64_t>(fs::file_size(setup.root + "/up.bin", ec)) != setup.size)
-            state.SkipWithError("upload did not finish");
-        form.uploadPool->RemoveFinished();
+    bool Uploads() {
+        index_.configure([](ScriptedIndexServer::Script& s) {
+            s.downloadList = std::string();
+            s.uploadList = std::string();
+        });
+        uploader_ = StartClient(p_.uploader, p_.share, "upload-client.log");
+        const bool ok = uploader_.pid > 0 &&
+                        Alternate(
+                            "upload", "curl -T", [this] { return ClientUpload(); }, [this] { return CurlUpload(); });
+        uploader_.Say("quit\n");
+        uploader_.Reap(10);
+        return ok;
     }
-    Report(state, total, setup.size);
-}
 
-void RunCurl(benchmark::State& state, const std::vector<std::string>& args, const std::string& check) {
-    Measured total;
-    for (auto _ : state) {
-        fs::remove(check);
-        const double server0 = ProcessCpu(setup.server);
-        const ChildRun run = RunChild(args);
-        total.wall += run.wall;
-        total.cpu += run.cpu;
-        total.serverCpu += ProcessCpu(setup.server) - server0;
-        state.SetIterationTime(run.wall);
-        std::error_code ec;
-        if (!run.ok || static_cast<int64_t>(fs::file_size(check, ec)) != setup.size)
-            state.SkipWithError("curl failed");
+private:
+    std::string Url(const std::string& name) const { return "ftp://" + kAddress + ":1510/" + name; }
+
+    Child StartClient(const std::string& folder, const std::string& music, const std::string& log) {
+        return Child::Start({std::string(SONDREL_BINARY_DIR) + "/sondrel", "--headless"}, folder,
+                            {{"SONDREL_SERVER_INDEX_URL", serverIndexUrl_},
+                             {"SONDREL_SERVER", kAddress},
+                             {"SONDREL_DRIVES", "C=" + music}},
+                            p_.folder + "/" + log);
     }
-    Report(state, total, setup.size);
-}
 
-void BM_CurlDownload(benchmark::State& state) {
-    const std::string out = setup.folder + "/got-curl.bin";
-    RunCurl(state, {"curl", "-s", "-S", "--ftp-pasv", "-o", out, "ftp://" + kAddress + ":1510/big.bin"}, out);
-}
+    // Times one transfer from an event that marks its first byte (a write to
+    // `firstName` in the folder of `firstWatch`, which is then no longer
+    // watched) to the moment `waitEnd` returns. `atFirstByte` runs at the
+    // first and returns the CPU seconds the moving side has used so far (kept
+    // in `cpu`, for the caller to subtract from its count at the end).
+    using EndWaiter = std::function<std::optional<Clock::time_point>()>;
+    Run Time(FileEvents& events, int firstWatch, const std::string& firstName,
+             const std::function<double()>& atFirstByte, const EndWaiter& waitEnd) {
+        Run run;
+        const auto t0 = events.WaitFor(firstWatch, firstName, IN_MODIFY, kFirstByteSeconds);
+        if (!t0) return run;
+        run.cpu = atFirstByte();
+        const double server0 = ProcessCpu(ftpServer_);
+        events.Unwatch(firstWatch);
+        const auto t1 = waitEnd();
+        if (!t1) return run;
+        run.serverCpu = ProcessCpu(ftpServer_) - server0;
+        run.wall = std::chrono::duration<double>(*t1 - *t0).count();
+        run.ok = run.cpu >= 0;
+        return run;
+    }
 
-void BM_CurlUpload(benchmark::State& state) {
-    RunCurl(state,
-            {"curl", "-s", "-S", "--ftp-port", "-", "--disable-eprt", "-T", setup.share + "/up.bin",
-             "ftp://" + kAddress + ":1510/put-curl.bin"},
-            setup.root + "/put-curl.bin");
-}
+    // The end of an upload: the FTP server closes the stored file. Its folder
+    // is watched for that alone (each watched event costs the writer time).
+    EndWaiter ServerClosed(const std::string& name) {
+        return [this, name] {
+            FileEvents closes;
+            const int watch = closes.Watch(p_.ftpRoot, IN_CLOSE_WRITE);
+            return closes.WaitFor(watch, name, IN_CLOSE_WRITE, kTransferSeconds);
+        };
+    }
 
-// 50 downloads started together; a 10 ms timer measures how long the event
-// loop goes without serving it.
-void BM_FiftyDownloadsAtOnce(benchmark::State& state) {
-    TMainForm& form = *program->form;
-    Measured total;
-    double longestGapMs = 0, meanGapMs = 0;
-    int64_t gaps = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < kMany; ++i) {
-            const std::string name = "many" + std::to_string(i) + ".bin";
-            fs::remove(form.Path("Downloaded/" + name));
-            fs::remove(form.Path("Downloaded/Temp/" + name));
-            form.downloadPool->AddDownload(kAddress, name, std::to_string(setup.manySize), "owner");
-        }
-        QTimer tick;
-        tick.setInterval(10);
-        QElapsedTimer since;
-        since.start();
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const double gap = static_cast<double>(since.nsecsElapsed()) / 1e6;
-            since.restart();
-            longestGapMs = std::max(longestGapMs, gap);
-            if (std::getenv("SONDREL_TRANSFER_BENCH_TRACE") && gap > 50) {
-                int running = 0, done = 0;
-                for (const TListItem& item : form.downloadListView.Items()) {
-                    running += item.subItem(7) == "Connected";
-                    done += item.subItem(7) == "Done";
-                }
-                std::fprintf(stderr, "gap %.1f ms: %d connected, %d done\n", gap, running, done);
+    Run ClientDownload() {
+        const std::string working = p_.client + "/Downloaded/Temp/" + kDownName;
+        const std::string finished = p_.client + "/Downloaded/" + kDownName;
+        fs::remove(working);
+        fs::remove(finished);
+        SettleDisk(p_.folder);
+        FileEvents events;
+        const int temp = events.Watch(p_.client + "/Downloaded/Temp", IN_MODIFY);
+        const int done = events.Watch(p_.client + "/Downloaded", IN_MOVED_TO | IN_CREATE);
+        const std::string size = std::to_string(o_.size);
+        index_.configure([&](ScriptedIndexServer::Script& s) {
+            s.downloadList = kAddress + ":" + kDownName + ":" + size + ":owner\r\n";
+        });
+        Child client = StartClient(p_.client, p_.noMusic, "download-client-" + std::to_string(++clientRuns_) + ".log");
+        if (client.pid <= 0) return {};
+        const pid_t pid = client.pid;
+        Run run = Time(
+            events, temp, kDownName, [pid] { return TaskCpu(pid); },
+            [&] { return events.WaitFor(done, kDownName, IN_MOVED_TO | IN_CREATE, kTransferSeconds); });
+        run.cpu = TaskCpu(pid) - run.cpu;
+        client.Say("quit\n");
+        client.Reap(10);
+        run.ok = run.ok && SameContent(finished, p_.ftpRoot + "/" + kDownName);
+        return run;
+    }
+
+    Run CurlDownload() {
+        const std::string out = p_.curlOut + "/" + kDownName;
+        fs::remove(out);
+        SettleDisk(p_.folder);
+        FileEvents events;
+        const int watch = events.Watch(p_.curlOut, IN_MODIFY);
+        Child curl = StartCurl({"--ftp-pasv", "-o", out, Url(kDownName)});
+        if (curl.pid <= 0) return {};
+        const pid_t pid = curl.pid;
+        double cpu = 0;
+        // It is done when it has closed the file and ended.
+        Run run = Time(
+            events, watch, kDownName, [pid] { return TaskCpu(pid); }, [&] { return curl.Wait(cpu); });
+        return FinishCurl(curl, run, cpu, out, p_.ftpRoot + "/" + kDownName);
+    }
+
+    Run ClientUpload() {
+        const std::string stored = p_.ftpRoot + "/" + kUpName;
+        fs::remove(stored);
+        SettleDisk(p_.folder);
+        FileEvents events;
+        const int watch = events.Watch(p_.ftpRoot, IN_MODIFY);
+        // Listed until it starts: the next refresh (every 20 s) brings it.
+        const std::string line = kAddress + ":" + kUpName + ":" + std::to_string(o_.size) + ":asker\r\n";
+        index_.configure([&](ScriptedIndexServer::Script& s) { s.uploadList = line; });
+        const pid_t pid = uploader_.pid;
+        const auto unlist = [this] {
+            index_.configure([](ScriptedIndexServer::Script& s) { s.uploadList = std::string(); });
+        };
+        Run run = Time(
+            events, watch, kUpName,
+            [&] {
+                unlist();  // no second upload after this one
+                return TaskCpu(pid);
+            },
+            ServerClosed(kUpName));
+        run.cpu = TaskCpu(pid) - run.cpu;
+        unlist();
+        run.ok = run.ok && SameContent(stored, p_.share + "/" + kUpName);
+        return run;
+    }
+
+    Run CurlUpload() {
+        const std::string stored = p_.ftpRoot + "/" + kCurlUpName;
+        fs::remove(stored);
+        SettleDisk(p_.folder);
+        FileEvents events;
+        const int watch = events.Watch(p_.ftpRoot, IN_MODIFY);
+        Child curl = StartCurl({"--ftp-port", "-", "--disable-eprt", "-T", p_.share + "/" + kUpName, Url(kCurlUpName)});
+        if (curl.pid <= 0) return {};
+        const pid_t pid = curl.pid;
+        Run run = Time(
+            events, watch, kCurlUpName, [pid] { return TaskCpu(pid); }, ServerClosed(kCurlUpName));
+        double cpu = 0;
+        curl.Wait(cpu);
+        return FinishCurl(curl, run, cpu, stored, p_.share + "/" + kUpName);
+    }
+
+    Child StartCurl(std::vector<std::string> args) {
+        args.insert(args.begin(), {"curl", "-s", "-S", "--max-time", std::to_string(kTransferSeconds)});
+        return Child::Start(args, "", {}, p_.folder + "/curl.log");
+    }
+
+    // curl's CPU at the end is what it had used when it exited (`total`).
+    Run FinishCurl(Child& curl, Run run, double total, const std::string& result, const std::string& original) {
+        curl.Reap(1);
+        run.cpu = total - run.cpu;
+        run.ok = run.ok && SameContent(result, original);
+        return run;
+    }
+
+    bool Alternate(const char* what, const char* other, const std::function<Run()>& client,
+                   const std::function<Run()>& curl) {
+        std::printf("\n%s of %.0f MiB, %d alternating pairs (client = sondrel --headless, other = %s)\n", what,
+                    static_cast<double>(o_.size) / kMiB, o_.pairs, other);
+        std::printf("%-5s %12s %12s %8s %14s %14s\n", "pair", "client MiB/s", "curl MiB/s", "ratio", "client CPU s",
+                    "curl CPU s");
+        std::vector<double> ratios, clientSpeed, curlSpeed, clientCpu, curlCpu, serverClient, serverCurl;
+        const double mib = static_cast<double>(o_.size) / kMiB, gib = static_cast<double>(o_.size) / kGiB;
+        for (int i = 0; i < o_.pairs; ++i) {
+            Run a, b;
+            if (i % 2 == 0) {
+                a = client();
+                b = curl();
+            } else {
+                b = curl();
+                a = client();
             }
-            meanGapMs += gap;
-            ++gaps;
-        });
-        tick.start();
-        Measure(state, total, [&] {
-            RunUntil(
-                [&] {
-                    for (const TListItem& item : form.downloadListView.Items())
-                        if (item.subItem(7) != "Done") return false;
-                    return true;
-                },
-                600);
-        });
-        tick.stop();
-        int done = 0;
-        for (const TListItem& item : form.downloadListView.Items()) done += item.subItem(7) == "Done";
-        if (done != kMany) state.SkipWithError("not all downloads finished");
-        form.SpeedButton1Click();
-        form.requestQueue.clear();
-        RunUntil([] { return false; }, 0);
+            if (!a.ok || !b.ok) {
+                std::printf("pair %d failed: %s\n", i + 1, !a.ok ? "the client's transfer" : "curl's transfer");
+                return false;
+            }
+            ratios.push_back(b.wall / a.wall);
+            clientSpeed.push_back(mib / a.wall);
+            curlSpeed.push_back(mib / b.wall);
+            clientCpu.push_back(a.cpu / gib);
+            curlCpu.push_back(b.cpu / gib);
+            serverClient.push_back(a.serverCpu / gib);
+            serverCurl.push_back(b.serverCpu / gib);
+            std::printf("%-5d %12.0f %12.0f %8.2f %14.3f %14.3f\n", i + 1, mib / a.wall, mib / b.wall, b.wall / a.wall,
+                        a.cpu, b.cpu);
+            std::fflush(stdout);
+        }
+        std::printf("%s median ratio client/curl: %.2f (client %.0f MiB/s, curl %.0f MiB/s)\n", what, Median(ratios),
+                    Median(clientSpeed), Median(curlSpeed));
+        std::printf(
+            "%s median CPU s per GiB: client %.3f, curl %.3f; FTP server %.3f beside the client, %.3f "
+            "beside curl\n",
+            what, Median(clientCpu), Median(curlCpu), Median(serverClient), Median(serverCurl));
+        std::fflush(stdout);
+        return true;
     }
-    Report(state, total, setup.manySize * kMany);
-    state.counters["longest_tick_gap_ms"] = longestGapMs;
-    state.counters["mean_tick_gap_ms"] = gaps ? meanGapMs / static_cast<double>(gaps) : 0;
-}
 
-BENCHMARK(BM_EngineDownload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CurlDownload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_EngineUpload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CurlUpload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FiftyDownloadsAtOnce)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+    Options o_;
+    Paths p_;
+    pid_t ftpServer_;
+    ScriptedIndexServer& index_;
+    std::string serverIndexUrl_;
+    Child uploader_;
+    int clientRuns_ = 0;
+};
+
+bool ParseOptions(int argc, char** argv, Options& o) {
+    bool onlyDown = false, onlyUp = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if ((a == "--pairs" || a == "--mib") && i + 1 < argc) {
+            const long long v = std::atoll(argv[++i]);
+            if (v < 1) return false;
+            if (a == "--pairs")
+                o.pairs = static_cast<int>(v);
+            else
+                o.size = v * 1024 * 1024;
+        } else if (a == "--download") {
+            onlyDown = true;
+        } else if (a == "--upload") {
+            onlyUp = true;
+        } else if (a == "--keep") {
+            o.keep = true;
+        } else {
+            return false;
+        }
+    }
+    if (onlyDown || onlyUp) {
+        o.download = onlyDown;
+        o.upload = onlyUp;
+    }
+    return true;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        std::fprintf(stderr, "usage: transfer_bench [--pairs N] [--mib N] [--download] [--upload] [--keep]\n");
+        return 2;
+    }
     QCoreApplication app(argc, argv);
-    const char* mib = std::getenv("SONDREL_TRANSFER_BENCH_MIB");
-    setup.size = static_cast<int64_t>(mib ? std::atoll(mib) : 1024) * 1024 * 1024;
-    setup.manySize = setup.size / kMany;
-    char pattern[] = "/tmp/sondrel-transfer-bench-XXXXXX";
-    if (!mkdtemp(pattern)) return 1;
-    setup.folder = pattern;
-    setup.root = setup.folder + "/server";
-    setup.share = setup.folder + "/share";
-    for (const char* sub : {"/server", "/share", "/Temp", "/Downloaded/Temp"})
-        fs::create_directories(setup.folder + sub);
-    MakeFile(setup.root + "/big.bin", setup.size);
-    fs::create_hard_link(setup.root + "/big.bin", setup.share + "/up.bin");
-    MakeFile(setup.root + "/many.src", setup.manySize);
-    for (int i = 0; i < kMany; ++i)
-        fs::create_hard_link(setup.root + "/many.src", setup.root + "/many" + std::to_string(i) + ".bin");
-    if (!StartServer()) {
-        std::fprintf(stderr, "the FTP server did not start on %s:1510\n", kAddress.c_str());
-        return 1;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/sondrel-transfer-bench-XXXXXX";
+    if (!mkdtemp(pattern.data())) return 1;
+    Paths paths;
+    paths.folder = pattern;
+    paths.ftpRoot = paths.folder + "/ftp";
+    paths.client = paths.folder + "/client";
+    paths.noMusic = paths.folder + "/no-music";
+    paths.uploader = paths.folder + "/uploader";
+    paths.share = paths.folder + "/share";
+    paths.curlOut = paths.folder + "/curl";
+    paths.www = paths.folder + "/www";
+    for (const std::string& sub : {paths.ftpRoot, paths.noMusic, paths.share, paths.curlOut, paths.www + "/pelkor"})
+        fs::create_directories(sub);
+    for (const std::string& program : {paths.client, paths.uploader}) {
+        fs::create_directories(program + "/Temp");
+        fs::create_directories(program + "/Downloaded/Temp");
+        std::FILE* f = std::fopen((program + "/Temp/person.txt").c_str(), "w");
+        std::fputs("bench\n\n\nVilnius\n1\n", f);
+        std::fclose(f);
     }
-    if (chdir(setup.folder.c_str()) != 0) return 1;  // the program folder is the current directory
     {
-        Program p;
-        program = &p;
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        program = nullptr;
+        std::FILE* f = std::fopen((paths.www + "/pelkor/servlist.txt").c_str(), "w");
+        std::fprintf(f, "Bench\nLoopback\n%s\n", kAddress.c_str());
+        std::fclose(f);
     }
-    kill(setup.server, SIGTERM);
-    waitpid(setup.server, nullptr, 0);
-    fs::remove_all(setup.folder);
-    return 0;
+    MakeFile(paths.ftpRoot + "/" + kDownName, options.size);
+    MakeFile(paths.share + "/" + kUpName, options.size);
+    std::printf("bench folder %s (%s)\n", paths.folder.c_str(),
+                options.keep ? "kept" : "removed at the end; --keep leaves it");
+
+    int status = 1;
+    pid_t ftp = -1;
+    {
+        ScriptedIndexServer index(kAddress, true);
+        WebServer web(kAddress, paths.www);
+        if (!index.listening() || !web.running()) {
+            std::fprintf(stderr, "the index server or the web server did not start on %s\n", kAddress.c_str());
+        } else if (StartFtpServer(kAddress, "1510", paths.ftpRoot, ftp) != "1510") {
+            std::fprintf(stderr, "the FTP server did not start on %s:1510\n", kAddress.c_str());
+        } else {
+            Bench bench(options, paths, ftp, index, web.url("/pelkor/servlist.txt"));
+            const bool down = !options.download || bench.Downloads();
+            const bool up = !options.upload || bench.Uploads();
+            status = down && up ? 0 : 1;
+            if (status) std::printf("see the logs in %s\n", paths.folder.c_str());
+        }
+        if (ftp > 0) {
+            ::kill(ftp, SIGTERM);
+            ::waitpid(ftp, nullptr, 0);
+        }
+    }
+    if (!options.keep && status == 0) fs::remove_all(paths.folder);
+    return status;
 }
