@@ -4,8 +4,8 @@
 // folder of its own, logging in to the project's scripted index server (in
 // this process), with a pyftpdlib server on loopback holding the files.
 // - Download: the index server's download list at login names the file; the
-//   time runs from the file's first byte in Downloaded/Temp until it stands
-//   in Downloaded/. Against `curl -o` from the same server into the same file
+//   time runs from the file's first byte in Downloaded/Temp (in its partial
+//   file's folder there) until it stands in Downloaded/. Against `curl -o` from the same server into the same file
 //   system, from its first byte until it closes the file.
 // - Upload: the index server's upload list names a shared file; the time runs
 //   from its first byte on the FTP server until the server closes it whole.
@@ -55,6 +55,7 @@
 #include "bench/bench_process.h"
 #include "support/scripted_index_server.h"
 #include "support/web_server.h"
+#include "transfers/partial_file.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ const std::string kAddress = "127.0.0.79";
 const std::string kDownName = "down.mp3";        // on the FTP server, fetched by both
 const std::string kUpName = "bench-upload.mp3";  // "artist-song": shared without a tag
 const std::string kCurlUpName = "curl-up.mp3";
+const std::string kOwner = "owner";    // of the downloaded file
 constexpr int kFirstByteSeconds = 90;  // start-up, the 10 s connect delay, the 20 s upload-list refresh
 constexpr int kTransferSeconds = 600;
 
@@ -356,17 +358,19 @@ private:
     }
 
     Run ClientDownload() {
-        const std::string working = p_.client + "/Downloaded/Temp/" + kDownName;
+        // The partial file's own folder under Downloaded/Temp, made beforehand to be watched.
+        const std::string partials = p_.client + "/Downloaded/Temp/" + PartialFolderName(kOwner, o_.size);
         const std::string finished = p_.client + "/Downloaded/" + kDownName;
-        fs::remove(working);
+        fs::create_directories(partials);
+        fs::remove(partials + "/" + kDownName);
         fs::remove(finished);
         SettleDisk(p_.folder);
         FileEvents events;
-        const int temp = events.Watch(p_.client + "/Downloaded/Temp", IN_MODIFY);
+        const int temp = events.Watch(partials, IN_MODIFY);
         const int done = events.Watch(p_.client + "/Downloaded", IN_MOVED_TO | IN_CREATE);
         const std::string size = std::to_string(o_.size);
         index_.configure([&](ScriptedIndexServer::Script& s) {
-            s.downloadList = kAddress + ":" + kDownName + ":" + size + ":owner\r\n";
+            s.downloadList = kAddress + ":" + kDownName + ":" + size + ":" + kOwner + "\r\n";
         });
         Child client = StartClient(p_.client, p_.noMusic, "download-client-" + std::to_string(++clientRuns_) + ".log");
         if (client.pid <= 0) return {};
