@@ -171,13 +171,17 @@ std::string Batch(const std::string& user, int from, int count, const std::strin
     return Client::ClientBlock(content);
 }
 
+// SONDREL_INDEXD names another build of the server to measure beside this one.
 class ServerProcess {
 public:
-    explicit ServerProcess(const std::string& folder) {
+    explicit ServerProcess(const std::string& folder, std::vector<std::string> extra = {}) {
+        const char* other = std::getenv("SONDREL_INDEXD");
         const std::string program =
-            std::filesystem::canonical("/proc/self/exe").parent_path().string() + "/../indexd/sondrel-indexd";
+            other ? other
+                  : std::filesystem::canonical("/proc/self/exe").parent_path().string() + "/../indexd/sondrel-indexd";
         std::vector<std::string> args = {program,           "--address", kServer,  "--db", folder + "/indexd.db",
                                          "--password-hash", "minimal",   "--quiet"};
+        args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -396,6 +400,31 @@ void ChatFlood(Control& control) {
         c.line(500);
     }
 }
+
+// One user's search round trip while N other connections sit idle (each
+// from an address of its own, as a community's clients would): what the
+// loop costs per turn with many connections.
+void BM_SearchWithIdleConnections(benchmark::State& state) {
+    const std::string folder =
+        std::filesystem::temp_directory_path().string() + "/indexd-idle-bench-" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    {
+        ServerProcess server(folder, {"--max-users", "20000", "--http-port", "0"});
+        std::vector<std::unique_ptr<Client>> idle;
+        std::vector<std::string> sources;
+        for (int i = 0; i < state.range(0); ++i)
+            sources.push_back("127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1));
+        for (const std::string& source : sources) idle.push_back(std::make_unique<Client>(1600, source.c_str()));
+        Client q(1600, kRealUser);
+        const std::string line = "230 SEARCH|innuendo|NONE|NONE|NONE|NONE|NONE|50|NONE|jonas|\n";
+        for (auto _ : state) {
+            q.send(line);
+            if (!q.block()) state.SkipWithError("no answer");
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_SearchWithIdleConnections)->Arg(10)->Arg(1000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 
 void RunAttacks() {
     const std::string folder =
