@@ -13,6 +13,30 @@ int Compare(std::string_view a, std::string_view b) {
     return a.compare(b);
 }
 
+uint64_t KeyOf(std::string_view folded) {
+    uint64_t key = 0;
+    for (size_t i = 0; i < 8; ++i) key = key << 8 | (i < folded.size() ? static_cast<unsigned char>(folded[i]) : 0);
+    return key;
+}
+
+// The ids of `a` that are also in `b`, both ascending.
+std::vector<uint32_t> Intersection(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    const std::vector<uint32_t>& small = a.size() <= b.size() ? a : b;
+    const std::vector<uint32_t>& large = a.size() <= b.size() ? b : a;
+    std::vector<uint32_t> both;
+    if (small.size() * 16 < large.size()) {
+        auto from = large.begin();
+        for (uint32_t id : small) {
+            from = std::lower_bound(from, large.end(), id);
+            if (from == large.end()) break;
+            if (*from == id) both.push_back(id);
+        }
+    } else {
+        std::set_intersection(small.begin(), small.end(), large.begin(), large.end(), std::back_inserter(both));
+    }
+    return both;
+}
+
 }  // namespace
 
 struct FileIndex::Plan {
@@ -28,6 +52,7 @@ FileIndex::FileIndex(size_t compactAfter)
 bool FileIndex::before(uint32_t a, uint32_t b) const {
     const File& x = files_[a];
     const File& y = files_[b];
+    if (x.artistKey != y.artistKey) return x.artistKey < y.artistKey;
     if (x.artist != y.artist)
         if (int c = Compare(texts_[x.artist].folded, texts_[y.artist].folded)) return c < 0;
     if (x.song != y.song)
@@ -69,6 +94,7 @@ uint32_t FileIndex::add(uint32_t slot, const SharedFile& file) {
     f.artist = texts_.acquire(file.artist);
     f.song = texts_.acquire(file.song);
     f.album = texts_.acquire(file.album);
+    f.artistKey = KeyOf(texts_[f.artist].folded);
     f.host = values_.acquire(file.host);
     f.year = values_.acquire(file.year);
     f.quality = values_.acquire(file.quality);
@@ -167,7 +193,7 @@ void FileIndex::compactIfWasteful() {
     gone_ = 0;
 }
 
-bool FileIndex::matches(uint32_t id, const Plan& plan) const {
+bool FileIndex::matches(uint32_t id, const Plan& plan, const std::vector<std::string_view>& words) const {
     const File& f = files_[id];
     const SearchQuery& q = plan.query;
     if (f.owner == kGone || f.owner == plan.own) return false;
@@ -183,15 +209,15 @@ bool FileIndex::matches(uint32_t id, const Plan& plan) const {
         const uint64_t size = values_[f.size].number;
         if (size == InternedStrings::kNoNumber || size >= *q.sizeBelow) return false;
     }
-    std::string foldedName;
+    thread_local std::string foldedName;
     bool nameFolded = false;
-    for (std::string_view word : plan.words) {
+    for (std::string_view word : words) {
         if (texts_[f.artist].folded.find(word) != std::string::npos ||
             texts_[f.song].folded.find(word) != std::string::npos ||
             texts_[f.album].folded.find(word) != std::string::npos)
             continue;
         if (!nameFolded) {
-            foldedName = FoldCase(name(f));
+            FoldCaseInto(name(f), foldedName);
             nameFolded = true;
         }
         if (foldedName.find(word) == std::string::npos) return false;
@@ -215,6 +241,31 @@ SharedFile FileIndex::materialize(const File& f) const {
     return s;
 }
 
+std::vector<uint32_t> FileIndex::filesWith(const std::vector<uint32_t>& terms) const {
+    if (terms.size() == 1) return terms_.files(terms[0]);
+    if (terms_.estimate(terms) < 4096) {
+        std::vector<uint32_t> ids;
+        for (uint32_t t : terms) ids.insert(ids.end(), terms_.files(t).begin(), terms_.files(t).end());
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        return ids;
+    }
+    // Many: a bitmap over all ids merges the lists without sorting them.
+    const std::vector<uint64_t> bits = bitmapOf(terms);
+    std::vector<uint32_t> ids;
+    for (size_t w = 0; w < bits.size(); ++w)
+        for (uint64_t word = bits[w]; word; word &= word - 1)
+            ids.push_back(static_cast<uint32_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(word))));
+    return ids;
+}
+
+std::vector<uint64_t> FileIndex::bitmapOf(const std::vector<uint32_t>& terms) const {
+    std::vector<uint64_t> bits((files_.size() + 63) / 64);
+    for (uint32_t t : terms)
+        for (uint32_t id : terms_.files(t)) bits[id / 64] |= uint64_t(1) << (id % 64);
+    return bits;
+}
+
 std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
     std::vector<SearchHit> hits;
     if (query.count == 0 || live_ == 0) return hits;
@@ -228,35 +279,38 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
     for (const std::string& word : query.words)
         if (std::find(plan.words.begin(), plan.words.end(), word) == plan.words.end()) plan.words.push_back(word);
 
-    // The smallest set of files that holds every answer: the user's, or
-    // those of the word with the fewest.
-    const std::vector<uint32_t>* source = nullptr;
-    std::vector<uint32_t> gathered, terms, bestTerms;
-    size_t bestCost = SIZE_MAX;
-    if (plan.user != kNobody) {
-        source = &shelves_[plan.user]->files;
-        bestCost = source->size();
-    }
-    bool fromWord = false;
+    // The words whose files the terms give, cheapest first; the others are
+    // checked on each file.
+    struct Looked {
+        std::string_view word;
+        std::vector<uint32_t> terms;
+        size_t cost;
+    };
+    std::vector<Looked> looked;
+    std::vector<std::string_view> unlooked;
     for (std::string_view word : plan.words) {
-        if (!terms_.termsContaining(word, terms)) continue;  // too short to look up
-        if (terms.empty()) return hits;                      // no file has it
-        const size_t cost = terms_.estimate(terms);
-        if (cost < bestCost) {
-            bestCost = cost;
-            bestTerms.swap(terms);
-            fromWord = true;
+        Looked l{word, {}, 0};
+        if (!terms_.termsContaining(word, l.terms)) {
+            unlooked.push_back(word);
+            continue;
         }
+        if (l.terms.empty()) return hits;  // no file has it
+        l.cost = terms_.estimate(l.terms);
+        looked.push_back(std::move(l));
     }
+    std::sort(looked.begin(), looked.end(), [](const Looked& a, const Looked& b) { return a.cost < b.cost; });
+    const size_t userCost = plan.user == kNobody ? SIZE_MAX : shelves_[plan.user]->files.size();
+    const size_t bestCost = std::min(userCost, looked.empty() ? SIZE_MAX : looked.front().cost);
     const size_t wanted = query.count;
-    auto byOrder = [this](uint32_t a, uint32_t b) { return before(a, b); };
+    auto collect = [&](const std::vector<uint32_t>& found) {
+        for (uint32_t id : found) hits.push_back({&shelves_[files_[id].owner]->user, materialize(files_[id])});
+    };
 
     // Walking the result order pays when the matches are dense: about
-    // wanted * files / matches steps against the source's size.
+    // wanted * files / matches steps against the cost of the cheapest source.
     const double walkSteps = bestCost == SIZE_MAX ? 0 : double(wanted) * double(live_) / double(bestCost + 1);
-    const bool walk = bestCost == SIZE_MAX || walkSteps * 2 < double(bestCost);
     std::vector<uint32_t> found;
-    if (walk) {
+    if (bestCost == SIZE_MAX || walkSteps * 4 < double(bestCost)) {
         const size_t budget = bestCost == SIZE_MAX ? SIZE_MAX : size_t(walkSteps * 4) + 1024;
         size_t steps = 0;
         bool complete = true;
@@ -265,32 +319,43 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
                 complete = false;
                 return false;
             }
-            if (matches(id, plan)) found.push_back(id);
+            if (matches(id, plan, plan.words)) found.push_back(id);
             return found.size() < wanted;
         });
         if (complete || found.size() >= wanted) {
-            for (uint32_t id : found) hits.push_back({&shelves_[files_[id].owner]->user, materialize(files_[id])});
+            collect(found);
             return hits;
         }
-        found.clear();  // the words were rarer together than alone: take the source after all
+        found.clear();  // the words were rarer together than alone: take the sources after all
     }
-    if (fromWord) {
-        if (bestTerms.size() == 1) {
-            source = &terms_.files(bestTerms[0]);
-        } else {
-            for (uint32_t t : bestTerms)
-                gathered.insert(gathered.end(), terms_.files(t).begin(), terms_.files(t).end());
-            std::sort(gathered.begin(), gathered.end());
-            gathered.erase(std::unique(gathered.begin(), gathered.end()), gathered.end());
-            source = &gathered;
+
+    std::vector<uint32_t> candidates;
+    if (userCost == bestCost) {
+        candidates = shelves_[plan.user]->files;
+        std::sort(candidates.begin(), candidates.end());
+        for (const Looked& l : looked) unlooked.push_back(l.word);
+    } else {
+        // Intersect the files of the words while that is cheaper than
+        // checking the words on the files left.
+        candidates = filesWith(looked.front().terms);
+        for (size_t i = 1; i < looked.size(); ++i) {
+            if (looked[i].cost > candidates.size() * 64) {
+                unlooked.push_back(looked[i].word);
+            } else if (looked[i].terms.size() == 1) {
+                candidates = Intersection(candidates, terms_.files(looked[i].terms[0]));
+            } else {
+                const std::vector<uint64_t> bits = bitmapOf(looked[i].terms);
+                std::erase_if(candidates, [&](uint32_t id) { return !(bits[id / 64] >> (id % 64) & 1); });
+            }
         }
     }
-    for (uint32_t id : *source)
-        if (matches(id, plan)) found.push_back(id);
+    for (uint32_t id : candidates)
+        if (matches(id, plan, unlooked)) found.push_back(id);
     const size_t keep = std::min(found.size(), wanted);
-    std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(keep), found.end(), byOrder);
+    std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(keep), found.end(),
+                      [this](uint32_t a, uint32_t b) { return before(a, b); });
     found.resize(keep);
-    for (uint32_t id : found) hits.push_back({&shelves_[files_[id].owner]->user, materialize(files_[id])});
+    collect(found);
     return hits;
 }
 

@@ -54,6 +54,7 @@ public:
 private:
     static constexpr uint32_t kGone = UINT32_MAX;
     struct File {
+        uint64_t artistKey;                           // the first bytes of the folded artist, for a quick order
         uint32_t owner;                               // shelf slot; kGone once the file is gone
         uint32_t artist, song, album;                 // texts_
         uint32_t host, year, quality, size, comment;  // values_
@@ -72,7 +73,9 @@ private:
         return std::string_view(shelves_[f.owner]->names).substr(f.nameAt, f.nameLength);
     }
     bool before(uint32_t a, uint32_t b) const;
-    bool matches(uint32_t id, const Plan& plan) const;
+    bool matches(uint32_t id, const Plan& plan, const std::vector<std::string_view>& words) const;
+    std::vector<uint32_t> filesWith(const std::vector<uint32_t>& terms) const;
+    std::vector<uint64_t> bitmapOf(const std::vector<uint32_t>& terms) const;
     SharedFile materialize(const File& f) const;
     uint32_t add(uint32_t slot, const SharedFile& file);
     void remove(uint32_t id);

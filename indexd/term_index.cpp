@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr size_t kMostTermsToCheck = 20000;
+constexpr size_t kMostTermsToCheck = 200000;
 
 bool IsTermBreak(char c) {
     return c == ' ' || c == '\t';
@@ -33,11 +33,15 @@ uint32_t TermIndex::termId(std::string_view text) {
     return id;
 }
 
+uint32_t TermIndex::Bigram(const char* p) {
+    return 1u << 24 | uint32_t(static_cast<unsigned char>(p[0])) << 8 | uint32_t(static_cast<unsigned char>(p[1]));
+}
+
 void TermIndex::indexTrigrams(uint32_t term) {
     const std::string& text = terms_[term].text;
-    if (text.size() < 3) return;
     std::vector<uint32_t> grams;
     for (size_t i = 0; i + 3 <= text.size(); ++i) grams.push_back(Trigram(text.data() + i));
+    for (size_t i = 0; i + 2 <= text.size(); ++i) grams.push_back(Bigram(text.data() + i));
     std::sort(grams.begin(), grams.end());
     grams.erase(std::unique(grams.begin(), grams.end()), grams.end());
     for (uint32_t g : grams) trigrams_[g].push_back(term);
@@ -63,18 +67,34 @@ void TermIndex::add(uint32_t file, const std::vector<std::string_view>& foldedTe
 
 bool TermIndex::termsContaining(std::string_view word, std::vector<uint32_t>& terms) const {
     terms.clear();
-    if (word.size() < 3) return false;
-    // The word's rarest trigram names every term that may contain it.
-    const std::vector<uint32_t>* rarest = nullptr;
-    for (size_t i = 0; i + 3 <= word.size(); ++i) {
-        auto it = trigrams_.find(Trigram(word.data() + i));
+    if (word.size() < 2) return false;
+    // A term containing the word has every trigram of it (a word of two
+    // bytes: its bigram): the lists of those (ascending term ids) are
+    // intersected, rarest first, until few terms are left to check.
+    std::vector<const std::vector<uint32_t>*> lists;
+    const size_t gram = word.size() == 2 ? 2 : 3;
+    for (size_t i = 0; i + gram <= word.size(); ++i) {
+        auto it = trigrams_.find(gram == 2 ? Bigram(word.data()) : Trigram(word.data() + i));
         if (it == trigrams_.end()) return true;  // no term has it
-        if (!rarest || it->second.size() < rarest->size()) rarest = &it->second;
+        lists.push_back(&it->second);
     }
-    // A word made only of the commonest trigrams is common itself: looking
-    // through that many terms would cost more than any file list it gives.
-    if (rarest->size() > kMostTermsToCheck) return false;
-    for (uint32_t t : *rarest)
+    std::sort(lists.begin(), lists.end(), [](auto* a, auto* b) { return a->size() < b->size(); });
+    // A word made only of the commonest trigrams is common itself: its terms
+    // would cost more than any file list they give.
+    if (lists.front()->size() > kMostTermsToCheck) return false;
+    std::vector<uint32_t> candidates = *lists.front();
+    for (size_t i = 1; i < lists.size() && candidates.size() > 32; ++i) {
+        const std::vector<uint32_t>& next = *lists[i];
+        std::vector<uint32_t> both;
+        auto from = next.begin();
+        for (uint32_t t : candidates) {
+            from = std::lower_bound(from, next.end(), t);
+            if (from == next.end()) break;
+            if (*from == t) both.push_back(t);
+        }
+        candidates.swap(both);
+    }
+    for (uint32_t t : candidates)
         if (terms_[t].text.find(word) != std::string::npos) terms.push_back(t);
     return true;
 }

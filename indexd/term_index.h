@@ -4,7 +4,8 @@
 // holds a space or a tab, so a file matches the word exactly when one of its
 // terms contains the word: the terms containing a word are found through the
 // trigrams of the vocabulary, and their files are the file lists of those
-// terms, ascending by file id.
+// terms, ascending by file id. The vocabulary's bigrams serve words of two
+// bytes (one Lithuanian letter, "ir").
 //
 // Files are only ever appended (ids grow); a file that is gone stays in its
 // lists until the owner renumbers the files (compact), so readers skip ids
@@ -24,8 +25,8 @@ public:
     void add(uint32_t file, const std::vector<std::string_view>& foldedTexts);
 
     // The terms containing the word, or false when they are not worth finding
-    // here: a word too short for the trigrams (fewer than three bytes) or made
-    // of very common ones, which many files contain.
+    // here: a word of one byte, or one made of very common trigrams (bigram,
+    // for a word of two bytes), which many files contain.
     bool termsContaining(std::string_view word, std::vector<uint32_t>& terms) const;
     const std::vector<uint32_t>& files(uint32_t term) const { return terms_[term].files; }
     // An upper bound of the files that contain the word; SIZE_MAX when unknown.
@@ -45,11 +46,12 @@ private:
         std::vector<uint32_t> files;
     };
     static uint32_t Trigram(const char* p);
+    static uint32_t Bigram(const char* p);
     uint32_t termId(std::string_view text);
     void indexTrigrams(uint32_t term);
 
     std::vector<Term> terms_;
     IdHashSet byText_;
-    std::unordered_map<uint32_t, std::vector<uint32_t>> trigrams_;  // trigram -> terms with it
+    std::unordered_map<uint32_t, std::vector<uint32_t>> trigrams_;  // trigram or bigram -> terms with it
     size_t postings_ = 0;
 };

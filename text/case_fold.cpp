@@ -23,22 +23,68 @@ char32_t FirstOfUtf8(std::string_view s) {
     return c;
 }
 
+// The folding of every character of one or two bytes in UTF-8 (U+0000 to
+// U+07FF: the Latin, Greek and Cyrillic letters of nearly every tag), asked
+// of ICU once, so that such text folds without a round trip through UTF-16.
+class ShortCharFolds {
+public:
+    ShortCharFolds() {
+        for (UChar32 c = 0; c < kCount; ++c) {
+            icu::UnicodeString one(c);
+            one.foldCase(U_FOLD_CASE_DEFAULT);
+            one.toUTF8String(folds_[c]);
+        }
+    }
+    // False when the text has a character of three or four bytes.
+    bool fold(std::string_view utf8, std::string& out) const {
+        out.clear();
+        out.reserve(utf8.size());
+        for (size_t i = 0; i < utf8.size();) {
+            const auto b = static_cast<unsigned char>(utf8[i]);
+            if (b < 0x80) {
+                out += b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : static_cast<char>(b);
+                ++i;
+            } else if (b < 0xE0) {
+                out += folds_[(b & 0x1F) << 6 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F)];
+                i += 2;
+            } else {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    static constexpr UChar32 kCount = 0x800;
+    std::string folds_[kCount];
+};
+
 }  // namespace
 
 std::string FoldCase(std::string_view bytes) {
+    std::string folded;
+    FoldCaseInto(bytes, folded);
+    return folded;
+}
+
+void FoldCaseInto(std::string_view bytes, std::string& out) {
     // Nearly every tag is ASCII; its folding is the lower case of A to Z.
     if (IsAscii(bytes)) {
-        std::string folded(bytes);
-        for (char& c : folded)
+        out.assign(bytes);
+        for (char& c : out)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        return folded;
+        return;
     }
-    const std::string text = AsUtf8(bytes);
+    static const ShortCharFolds shortFolds;
+    std::string decoded;
+    const bool utf8 = IsUtf8(bytes);
+    if (!utf8) decoded = AsUtf8(bytes);
+    const std::string_view text = utf8 ? bytes : std::string_view(decoded);
+    if (shortFolds.fold(text, out)) return;
     icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
     unicode.foldCase(U_FOLD_CASE_DEFAULT);
-    std::string folded;
-    unicode.toUTF8String(folded);
-    return folded;
+    out.clear();
+    unicode.toUTF8String(out);
 }
 
 char32_t FoldedFirstChar(std::string_view bytes) {

@@ -8,6 +8,8 @@
 
 // The folded text, as UTF-8.
 std::string FoldCase(std::string_view bytes);
+// The same into `out`, whose room is reused.
+void FoldCaseInto(std::string_view bytes, std::string& out);
 
 // The first character of the text, folded on its own; 0 for an empty text.
 char32_t FoldedFirstChar(std::string_view bytes);

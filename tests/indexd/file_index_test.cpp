@@ -94,22 +94,26 @@ int ExpectSameAnswers(Both& both, GeneratedCatalogue& g, const std::vector<std::
 }
 
 TEST(FileIndex, AnswersAsThePlainScanWhileUsersComeAndGo) {
-    for (const size_t compactAfter : {size_t(1) << 16, size_t(200)}) {
-        GeneratedCatalogue g(7 + compactAfter, {3000, 300, 4000});
-        Both both(compactAfter);
+    const struct {
+        size_t compactAfter;
+        int users, searches;  // a larger catalogue gives words with many files
+    } configs[] = {{size_t(1) << 16, 40, 1500}, {200, 40, 1500}, {size_t(1) << 16, 160, 400}};
+    for (const auto& config : configs) {
+        GeneratedCatalogue g(7 + config.compactAfter + config.users, {3000, 300, 4000});
+        Both both(config.compactAfter);
         std::vector<std::string> users;
-        for (int u = 0; u < 40; ++u) users.push_back("user" + std::to_string(u));
+        for (int u = 0; u < config.users; ++u) users.push_back("user" + std::to_string(u));
         users.push_back("nobody");  // never online
-        for (int u = 0; u < 40; ++u) {
+        for (int u = 0; u < config.users; ++u) {
             both.logIn(users[u]);
             both.post(users[u], g.files(20 + g.pick(300)), true);
         }
         // The searches are such that many find files and many find none.
-        const int found = ExpectSameAnswers(both, g, users, 1500);
-        EXPECT_GT(found, 300);
-        EXPECT_LT(found, 1200);
+        const int found = ExpectSameAnswers(both, g, users, config.searches);
+        EXPECT_GT(found, config.searches / 5);
+        EXPECT_LT(found, config.searches * 4 / 5);
         for (int round = 0; round < 30; ++round) {
-            const std::string& u = users[g.pick(40)];
+            const std::string& u = users[g.pick(config.users)];
             switch (g.pick(4)) {
                 case 0:  // leaves, perhaps for good
                     both.logOut(u);
@@ -119,15 +123,13 @@ TEST(FileIndex, AnswersAsThePlainScanWhileUsersComeAndGo) {
                     both.logIn(u);
                     both.post(u, g.files(g.pick(200)), true);
                     break;
-                case 2: {  // a rescan: renews some of its names with new values, adds others
-                    std::vector<SharedFile> again = g.files(50 + g.pick(100));
-                    both.post(u, again, false);
+                case 2:  // a rescan: renews some of its names with new values, adds others
+                    both.post(u, g.files(50 + g.pick(100)), false);
                     break;
-                }
                 default:
                     both.post(u, g.files(1 + g.pick(60)), false);
             }
-            ExpectSameAnswers(both, g, users, 100);
+            ExpectSameAnswers(both, g, users, config.searches / 15);
         }
     }
 }

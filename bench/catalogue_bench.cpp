@@ -1,0 +1,164 @@
+// The index server's catalogue at the size of a community: N users x M files
+// of generated tags (a vocabulary with a long tail, Lithuanian letters, some
+// users' tags in Windows-1257), indexed (FileIndex) and as the plain scan of
+// every file (PlainCatalogue) beside it. Reports, on one core:
+//  - search latency, median and 99th percentile, for a common word, a rare
+//    word, two words (an artist's and a song's) and a search for everything,
+//    each with the limit of 50;
+//  - the time to take one user's batch of 1000 files;
+//  - resident memory per million files (the process before and after).
+// Each size runs in a child process of its own, so its memory is its own.
+//
+//   catalogue_bench                 50,000 and 1 million files, both kinds
+//   catalogue_bench 10000000        that many files (1000 a user), both kinds
+//   catalogue_bench 10000000 index  the index only (the plain scan of 10
+//                                   million files takes some 7 GB)
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "indexd/file_index.h"
+#include "indexd/plain_catalogue.h"
+#include "indexd/search_query.h"
+#include "support/generated_catalogue.h"
+#include "text/case_fold.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr size_t kFilesPerUser = 1000;
+
+size_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+struct Figures {
+    double median, p99;
+};
+Figures Percentiles(std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    if (samples.empty()) return {0, 0};
+    const size_t p99 = std::min(samples.size() - 1, (samples.size() * 99 + 99) / 100 - 1);
+    return {samples[samples.size() / 2], samples[p99]};
+}
+
+std::string Line(const std::string& text, const std::string& own) {
+    return "230 SEARCH|" + text + "|NONE|NONE|NONE|NONE|NONE|50|NONE|" + own + "|";
+}
+
+std::string FirstWord(const std::string& text) {
+    const std::string folded = FoldCase(text);
+    return folded.substr(0, folded.find(' '));
+}
+
+template <class Catalogue>
+void Run(size_t files, const char* kind, int searchesPerKind) {
+    const size_t users = std::max<size_t>(1, files / kFilesPerUser);
+    GeneratedCatalogue::Shape shape{std::min<size_t>(200000, 10000 + files / 20), std::max<size_t>(1000, files / 200),
+                                    std::max<size_t>(10000, files / 5)};
+    GeneratedCatalogue g(42, shape);
+    const size_t before = ResidentBytes();
+    Catalogue catalogue;
+    std::vector<double> intake;
+    std::vector<SharedFile> sample;  // one file of every user, for the two-word searches
+    for (size_t u = 0; u < users; ++u) {
+        std::vector<SharedFile> list = g.files(kFilesPerUser, "ftp" + std::to_string(u % 4) + ".example");
+        sample.push_back(list[g.pick(list.size())]);
+        const std::string name = "user" + std::to_string(u);
+        catalogue.logIn(name);
+        const auto start = Clock::now();
+        catalogue.post(name, std::move(list), true);
+        intake.push_back(Ms(Clock::now() - start));
+    }
+    const size_t resident = ResidentBytes() - before;
+    const size_t held = catalogue.fileCount();
+
+    // The searches of each kind, drawn before any is timed.
+    std::vector<std::pair<const char*, std::vector<std::string>>> kinds = {
+        {"common word", {}}, {"rare word", {}}, {"two words", {}}, {"everything", {}}};
+    for (int i = 0; i < searchesPerKind; ++i) {
+        const std::string own = "user" + std::to_string(g.pick(users));
+        kinds[0].second.push_back(Line(g.word().size() >= 3 ? g.word() : "love", own));
+        kinds[1].second.push_back(Line(g.rareWord(), own));
+        const SharedFile& f = sample[g.pick(sample.size())];
+        kinds[2].second.push_back(Line(FirstWord(f.artist) + " " + FirstWord(f.song), own));
+        kinds[3].second.push_back(Line("NONE", own));
+    }
+    std::printf("%-6s %9zu files (%zu users x %zu): %.0f bytes resident per file, %.1f MB per million files\n", kind,
+                held, users, kFilesPerUser, double(resident) / double(held),
+                double(resident) / double(held) * 1e6 / 1048576.0);
+    const Figures in = Percentiles(intake);
+    std::printf("       batch of %zu files: median %.3f ms, p99 %.3f ms\n", kFilesPerUser, in.median, in.p99);
+    for (const auto& [name, lines] : kinds) {
+        std::vector<double> times;
+        size_t results = 0;
+        double slowest = 0;
+        std::string slowestLine;
+        for (const std::string& line : lines) {
+            const auto q = SearchQuery::Parse(line);
+            const auto start = Clock::now();
+            results += catalogue.search(*q).size();
+            times.push_back(Ms(Clock::now() - start));
+            if (times.back() > slowest) slowest = times.back(), slowestLine = line;
+        }
+        const Figures f = Percentiles(times);
+        std::printf("       %-12s median %8.3f ms, p99 %8.3f ms (%zu searches, %.1f results each; slowest %s)\n", name,
+                    f.median, f.p99, lines.size(), double(results) / double(lines.size()), slowestLine.c_str());
+    }
+    // A user who comes and goes at the full size.
+    {
+        std::vector<double> in2, out;
+        for (int i = 0; i < 20; ++i) {
+            catalogue.logIn("visitor");
+            auto list = g.files(kFilesPerUser);
+            auto start = Clock::now();
+            catalogue.post("visitor", std::move(list), true);
+            in2.push_back(Ms(Clock::now() - start));
+            start = Clock::now();
+            catalogue.logOut("visitor");
+            out.push_back(Ms(Clock::now() - start));
+        }
+        const Figures a = Percentiles(in2), b = Percentiles(out);
+        std::printf("       one more user at this size: batch median %.3f ms, p99 %.3f ms; logout median %.3f ms\n",
+                    a.median, a.p99, b.median);
+    }
+    std::fflush(stdout);
+}
+
+void InChild(void (*run)(size_t, const char*, int), size_t files, const char* kind, int searches) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        run(files, kind, searches);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<size_t> sizes = {50000, 1000000};
+    if (argc > 1) sizes = {std::stoul(argv[1])};
+    const bool indexOnly = argc > 2 && std::strcmp(argv[2], "index") == 0;
+    for (size_t files : sizes) {
+        InChild(Run<FileIndex>, files, "index", 400);
+        // The scan reads every file per search: fewer searches at the larger sizes.
+        if (!indexOnly) InChild(Run<PlainCatalogue>, files, "scan", files > 1000000 ? 20 : files > 100000 ? 60 : 400);
+    }
+}
