@@ -23,6 +23,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "indexd/file_index.h"
@@ -102,6 +103,11 @@ void Run(size_t files, const char* kind, int searchesPerKind) {
     std::printf("%-6s %9zu files (%zu users x %zu): %.0f bytes resident per file, %.1f MB per million files\n", kind,
                 held, users, kFilesPerUser, double(resident) / double(held),
                 double(resident) / double(held) * 1e6 / 1048576.0);
+    if constexpr (std::is_same_v<Catalogue, FileIndex>) {
+        const FileIndex::Sizes n = catalogue.sizes();
+        std::printf("       %zu distinct artists, songs and albums, %zu other values, %zu terms, %zu term-file pairs\n",
+                    n.texts, n.values, n.terms, n.postings);
+    }
     const Figures in = Percentiles(intake);
     std::printf("       batch of %zu files: median %.3f ms, p99 %.3f ms\n", kFilesPerUser, in.median, in.p99);
     for (const auto& [name, lines] : kinds) {

@@ -47,7 +47,9 @@ struct FileIndex::Plan {
 };
 
 FileIndex::FileIndex(size_t compactAfter)
-    : order_([this](uint32_t a, uint32_t b) { return before(a, b); }), compactAfter_(compactAfter) {}
+    : order_([this](uint32_t a, uint32_t b) { return before(a, b); },
+             [this](uint32_t id) { return files_[id].artistKey; }),
+      compactAfter_(compactAfter) {}
 
 bool FileIndex::before(uint32_t a, uint32_t b) const {
     const File& x = files_[a];
@@ -299,63 +301,74 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
         looked.push_back(std::move(l));
     }
     std::sort(looked.begin(), looked.end(), [](const Looked& a, const Looked& b) { return a.cost < b.cost; });
-    const size_t userCost = plan.user == kNobody ? SIZE_MAX : shelves_[plan.user]->files.size();
-    const size_t bestCost = std::min(userCost, looked.empty() ? SIZE_MAX : looked.front().cost);
     const size_t wanted = query.count;
-    auto collect = [&](const std::vector<uint32_t>& found) {
+    std::vector<uint32_t> found;
+    auto finish = [&](std::vector<uint32_t>& candidates, const std::vector<std::string_view>& toCheck) {
+        for (uint32_t id : candidates)
+            if (matches(id, plan, toCheck)) found.push_back(id);
+        const size_t keep = std::min(found.size(), wanted);
+        std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(keep), found.end(),
+                          [this](uint32_t a, uint32_t b) { return before(a, b); });
+        found.resize(keep);
         for (uint32_t id : found) hits.push_back({&shelves_[files_[id].owner]->user, materialize(files_[id])});
+        return hits;
     };
 
-    // Walking the result order pays when the matches are dense: about
-    // wanted * files / matches steps against the cost of the cheapest source.
-    const double walkSteps = bestCost == SIZE_MAX ? 0 : double(wanted) * double(live_) / double(bestCost + 1);
-    std::vector<uint32_t> found;
-    if (bestCost == SIZE_MAX || walkSteps * 4 < double(bestCost)) {
-        const size_t budget = bestCost == SIZE_MAX ? SIZE_MAX : size_t(walkSteps * 4) + 1024;
-        size_t steps = 0;
-        bool complete = true;
-        order_.walk([&](uint32_t id) {
-            if (++steps > budget) {
-                complete = false;
-                return false;
-            }
-            if (matches(id, plan, plan.words)) found.push_back(id);
-            return found.size() < wanted;
-        });
-        if (complete || found.size() >= wanted) {
-            collect(found);
-            return hits;
+    // One user's files, when that user is asked for and has fewer than any word.
+    if (plan.user != kNobody && (looked.empty() || shelves_[plan.user]->files.size() <= looked.front().cost)) {
+        std::vector<uint32_t> candidates = shelves_[plan.user]->files;
+        return finish(candidates, plan.words);
+    }
+    // A word with few files: they are all the candidates there are.
+    constexpr size_t kFewFiles = 2048;
+    if (!looked.empty() && looked.front().cost <= kFewFiles) {
+        std::vector<uint32_t> candidates = filesWith(looked.front().terms);
+        for (size_t i = 1; i < looked.size(); ++i) {
+            if (looked[i].cost > candidates.size() * 64)
+                unlooked.push_back(looked[i].word);
+            else
+                candidates = Intersection(candidates, filesWith(looked[i].terms));
         }
-        found.clear();  // the words were rarer together than alone: take the sources after all
+        return finish(candidates, unlooked);
     }
 
-    std::vector<uint32_t> candidates;
-    if (userCost == bestCost) {
-        candidates = shelves_[plan.user]->files;
-        std::sort(candidates.begin(), candidates.end());
-        for (const Looked& l : looked) unlooked.push_back(l.word);
-    } else {
-        // Intersect the files of the words while that is cheaper than
-        // checking the words on the files left.
-        candidates = filesWith(looked.front().terms);
-        for (size_t i = 1; i < looked.size(); ++i) {
-            if (looked[i].cost > candidates.size() * 64) {
-                unlooked.push_back(looked[i].word);
-            } else if (looked[i].terms.size() == 1) {
-                candidates = Intersection(candidates, terms_.files(looked[i].terms[0]));
-            } else {
-                const std::vector<uint64_t> bits = bitmapOf(looked[i].terms);
-                std::erase_if(candidates, [&](uint32_t id) { return !(bits[id / 64] >> (id % 64) & 1); });
-            }
+    // Words with many files: the files of every word that is not in a good
+    // share of all files, together in one bitmap; the commoner words are
+    // checked on the files that pass it (or on the files walked, when every
+    // word is that common: then matches come thick).
+    std::vector<uint64_t> bits;
+    size_t inBits = 0;
+    for (const Looked& l : looked) {
+        if (l.cost > live_ / 4) {
+            unlooked.push_back(l.word);
+            continue;
+        }
+        std::vector<uint64_t> mine = bitmapOf(l.terms);
+        if (bits.empty()) {
+            bits.swap(mine);
+        } else {
+            for (size_t w = 0; w < bits.size(); ++w) bits[w] &= mine[w];
         }
     }
-    for (uint32_t id : candidates)
-        if (matches(id, plan, unlooked)) found.push_back(id);
-    const size_t keep = std::min(found.size(), wanted);
-    std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(keep), found.end(),
-                      [this](uint32_t a, uint32_t b) { return before(a, b); });
-    found.resize(keep);
-    collect(found);
+    if (!bits.empty()) {
+        for (uint64_t w : bits) inBits += static_cast<size_t>(__builtin_popcountll(w));
+        // Few matches left: sort them. Many: walk the result order, where
+        // the first ones come soon (a step costs little beside a sort).
+        if (inBits * inBits * 40 < wanted * live_) {
+            std::vector<uint32_t> candidates;
+            candidates.reserve(inBits);
+            for (size_t w = 0; w < bits.size(); ++w)
+                for (uint64_t word = bits[w]; word; word &= word - 1)
+                    candidates.push_back(static_cast<uint32_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(word))));
+            return finish(candidates, unlooked);
+        }
+    }
+    order_.walk([&](uint32_t id) {
+        if (!bits.empty() && !(bits[id / 64] >> (id % 64) & 1)) return true;
+        if (matches(id, plan, bits.empty() ? plan.words : unlooked)) found.push_back(id);
+        return found.size() < wanted;
+    });
+    for (uint32_t id : found) hits.push_back({&shelves_[files_[id].owner]->user, materialize(files_[id])});
     return hits;
 }
 

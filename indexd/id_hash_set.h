@@ -22,7 +22,6 @@ public:
     static constexpr uint32_t kNone = UINT32_MAX;
 
     size_t size() const { return size_; }
-    size_t memoryBytes() const { return slots_.capacity() * sizeof(uint32_t); }
 
     // The stored id equal to the key, or kNone.
     template <class Equal>

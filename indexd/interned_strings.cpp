@@ -38,12 +38,3 @@ void InternedStrings::release(uint32_t id) {
     e.first = 0;
     free_.push_back(id);
 }
-
-size_t InternedStrings::memoryBytes() const {
-    size_t bytes = entries_.capacity() * sizeof(Entry) + free_.capacity() * sizeof(uint32_t) + index_.memoryBytes();
-    for (const Entry& e : entries_) {
-        if (e.raw.capacity() > 15) bytes += e.raw.capacity() + 1;
-        if (e.folded.capacity() > 15) bytes += e.folded.capacity() + 1;
-    }
-    return bytes;
-}

@@ -31,7 +31,6 @@ public:
 
     const Entry& operator[](uint32_t id) const { return entries_[id]; }
     size_t distinct() const { return index_.size(); }
-    size_t memoryBytes() const;
 
 private:
     bool searchable_;

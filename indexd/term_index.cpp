@@ -126,13 +126,3 @@ void TermIndex::compact(const std::vector<uint32_t>& newId) {
         indexTrigrams(t);
     }
 }
-
-size_t TermIndex::memoryBytes() const {
-    size_t bytes = terms_.capacity() * sizeof(Term) + byText_.memoryBytes();
-    for (const Term& t : terms_) {
-        bytes += t.files.capacity() * sizeof(uint32_t);
-        if (t.text.capacity() > 15) bytes += t.text.capacity() + 1;
-    }
-    for (const auto& [gram, list] : trigrams_) bytes += 48 + list.capacity() * sizeof(uint32_t);
-    return bytes;
-}

@@ -38,7 +38,6 @@ public:
 
     size_t termCount() const { return terms_.size(); }
     size_t postingCount() const { return postings_; }
-    size_t memoryBytes() const;
 
 private:
     struct Term {
