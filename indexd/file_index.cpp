@@ -332,19 +332,22 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
         return finish(candidates, unlooked);
     }
 
-    // Words with many files: the files of every word that is not in a good
-    // share of all files, together in one bitmap; the commoner words are
-    // checked on the files that pass it (or on the files walked, when every
-    // word is that common: then matches come thick).
+    // Words with many files: their files together in one bitmap; words in
+    // a good share of all files are checked on the files that pass it (or
+    // on the files walked, when every word is that common: then matches
+    // come thick).
     std::vector<uint64_t> bits;
-    size_t inBits = 0;
+    size_t inBits = 0, firstCost = 0;
     for (const Looked& l : looked) {
-        if (l.cost > live_ / 4) {
+        // No word in a quarter of all files or more; a further word only
+        // while its bits cost less than checking it on the files they keep.
+        if (l.cost > live_ / 4 || (!bits.empty() && l.cost > firstCost * 256)) {
             unlooked.push_back(l.word);
             continue;
         }
         std::vector<uint64_t> mine = bitmapOf(l.terms);
         if (bits.empty()) {
+            firstCost = l.cost;
             bits.swap(mine);
         } else {
             for (size_t w = 0; w < bits.size(); ++w) bits[w] &= mine[w];

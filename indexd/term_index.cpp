@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr size_t kMostTermsToCheck = 200000;
+constexpr size_t kMostTermsToCheck = 50000;
 
 bool IsTermBreak(char c) {
     return c == ' ' || c == '\t';
