@@ -357,7 +357,10 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
         for (uint64_t w : bits) inBits += static_cast<size_t>(__builtin_popcountll(w));
         // Few matches left: sort them. Many: walk the result order, where
         // the first ones come soon (a step costs little beside a sort).
-        if (inBits * inBits * 40 < wanted * live_) {
+        // Words checked on each file make the matches fewer than the bits
+        // say, so the walk would go further: few bits are sorted then too.
+        constexpr size_t kFewToCheck = 16384;
+        if (inBits * inBits * 40 < wanted * live_ || (!unlooked.empty() && inBits <= kFewToCheck)) {
             std::vector<uint32_t> candidates;
             candidates.reserve(inBits);
             for (size_t w = 0; w < bits.size(); ++w)
