@@ -2,8 +2,12 @@
 // statuses, and its control socket driven by `sondrel --send`.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 
@@ -11,6 +15,7 @@
 #include "support/loopback.h"
 #include "support/program_process.h"
 #include "support/sandbox.h"
+#include "support/wait.h"
 #include "support/scripted_index_server.h"
 #include "support/web_server.h"
 
@@ -103,6 +108,10 @@ TEST_F(Node, SendDrivesItThroughTheControlSocket) {
     Answer off = Send({"disconnect"});
     EXPECT_EQ(off.out, "disconnect: disconnected from Pelkor (" + server->address() + ")\n");
     EXPECT_EQ(Send({"status"}).out.rfind("session: not connected (disconnected by command)\n", 0), 0u);
+    EXPECT_EQ(Send({"connect"}).out, "connect: choosing a server from the server index\n");
+    ASSERT_TRUE(WaitUntil([&] { return Send({"status"}).out.rfind("session: connected to Pelkor", 0) == 0; }, 30000))
+        << node->err();
+    EXPECT_EQ(Send({"connect"}).status, 1);  // already connected
 
     EXPECT_EQ(Send({"quit"}).out, "quit: ending\n");
     EXPECT_EQ(node->waitForExit(), 0);
@@ -121,6 +130,29 @@ TEST_F(Node, SighupReopensTheLogsAndLeavesItRunning) {
     EXPECT_NE(sandbox.read("Temp/clilog.txt.moved").find("current directory is set to: "), std::string::npos);
     node->write("quit\n");
     EXPECT_EQ(node->waitForExit(), 0);
+}
+
+TEST_F(Node, AControlConnectionThatBreaksTheBoundsIsClosedAndOthersGoOn) {
+    auto node = StartNode({"--control", socket()});
+    ASSERT_TRUE(node->waitForStderr("Control socket: " + socket())) << node->err();
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket().c_str());
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    // A line past 8 KiB that never ends: the node hangs up.
+    const std::string endless(64 * 1024, 'x');
+    ::send(fd, endless.data(), endless.size(), MSG_NOSIGNAL);
+    const timeval limit{15, 0};  // a node that kept it open fails the test, not the run
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    char byte;
+    errno = 0;
+    EXPECT_LE(::recv(fd, &byte, 1, 0), 0);  // closed (reset, when unread bytes were left)
+    EXPECT_NE(errno, EAGAIN);
+    ::close(fd);
+    const Answer help = Send({"help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage:", 0), 0u);
 }
 
 TEST_F(Node, AControlSocketOfALiveNodeIsNotTakenOver) {
