@@ -47,6 +47,7 @@ public:
 
     bool held() const { return held_; }
     bool loggedIn() const { return loggedIn_; }
+    bool choosing() const { return choosing_; }
     // Seconds until the next attempt, -1 when none is waiting.
     int secondsToNextAttempt() const;
     const std::string& lastCause() const { return lastCause_; }

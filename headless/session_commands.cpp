@@ -30,6 +30,8 @@ void Status(TMainForm& form, TConnectRetry& retry, const ConsoleReply& reply) {
         session = "connected to " + ServerText(form) + (form.ftpServer.empty() ? "" : ", FTP server " + form.ftpServer);
     else if (form.MyClient.State() != wsClosed)
         session = "connecting to " + ServerText(form);
+    else if (retry.choosing())
+        session = "not connected (choosing a server from the server index)";
     else if (retry.held())
         session = "not connected (disconnected by command)";
     else if (const int s = retry.secondsToNextAttempt(); s >= 0)
