@@ -85,6 +85,37 @@ struct PackStream {
 constexpr size_t kPackPiece = size_t{1} << 20;  // what the window collects before it hands on
 constexpr size_t kStoredResult = SIZE_MAX;      // a stream's block falls back to storing
 
+// A pass of 16 literals, guessed where the last pass had nothing else (data
+// without matches): the 16 positions take their table entries in order, as
+// items would, and are then tested together with one branch. Should one of
+// them have a match after all, the entries are put back, last first (which
+// also undoes two positions sharing an entry), and false is returned for the
+// pass to be made item by item.
+template <typename Pos>
+inline bool SixteenLiterals(const uint8_t* source, size_t pos, const uint16_t* hashes, Pos* table, uint8_t* out) {
+    Pos candidates[16];
+#pragma GCC unroll 16
+    for (unsigned i = 0; i < 16; ++i) {
+        candidates[i] = table[hashes[i]];
+        table[hashes[i]] = static_cast<Pos>(pos + i);
+    }
+    uint32_t found = 0;
+#pragma GCC unroll 16
+    for (unsigned i = 0; i < 16; ++i) {
+        const Pos offset = static_cast<Pos>(static_cast<Pos>(pos + i) - candidates[i]);
+        const uint32_t reachable = static_cast<Pos>(offset - 1) < kMaxOffset;
+        // An unreachable candidate is read as the position itself, harmlessly.
+        const size_t from = reachable ? static_cast<size_t>(candidates[i]) : pos + i;
+        found |= reachable & (((Load32(source + from) ^ Load32(source + pos + i)) & 0xFFFFFF) == 0);
+    }
+    if (__builtin_expect(found != 0, 0)) {
+        for (unsigned i = 16; i-- > 0;) table[hashes[i]] = candidates[i];
+        return false;
+    }
+    std::memcpy(out, source + pos, 16);
+    return true;
+}
+
 // Pos is the type of the positions kept in the hash table: 32 bits keep the
 // table small; 64 bits are only needed for inputs of 4 GiB and more.
 template <typename Pos>
@@ -173,7 +204,8 @@ size_t Pack(const uint8_t* source, size_t length, uint8_t* destination, PackStre
         // Two forms that give the same items: the first jumps on the
         // candidate's distance, which is cheapest where matches are common;
         // the second folds that test into the byte test by arithmetic, which
-        // keeps data without matches free of mispredictions.
+        // keeps data with few matches free of mispredictions (it serves
+        // where a guess of 16 literals failed).
         auto wideItem = [&](bool flat) -> uint32_t {
             const uint64_t here = Load64(source + pos);
             Pos& entry = table[hashes[at]];
@@ -223,7 +255,11 @@ size_t Pack(const uint8_t* source, size_t length, uint8_t* destination, PackStre
                 at = 0;
             }
             uint32_t control = 0;
-            if (allLiterals) {
+            if (allLiterals && SixteenLiterals(source, pos, hashes + at, table.data(), out)) {
+                pos += 16;
+                at += 16;
+                out += 16;
+            } else if (allLiterals) {
 #pragma GCC unroll 16
                 for (unsigned i = 0; i < 16; ++i) control |= wideItem(true) << i;
             } else {

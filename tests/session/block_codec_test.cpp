@@ -306,6 +306,22 @@ TEST(BlockCodec, GivesTheSameBytesAsThePlainPackerOnLargeMixtures) {
     }
 }
 
+TEST(BlockCodec, ALoneMatchAmongNoiseIsFoundWhereverItFalls) {
+    // Noise packs a pass of 16 literals at a time until one of its positions
+    // has a match: three or four bytes repeated from up to 4095 back, at each
+    // place in a pass, and a byte pair repeated at once (two positions of a
+    // pass sharing a table entry).
+    for (size_t at = 4400; at < 4400 + 48; ++at) {
+        for (size_t back : {3u, 17u, 4095u}) {
+            std::string content = Random(8000, static_cast<uint32_t>(at * 7 + back));
+            content.replace(at, 4, content, at - back, 4);
+            ASSERT_EQ(PackBlock(content), PlainPack(content)) << at << " " << back;
+            content.replace(at + 200, 2, content, at + 198, 2);
+            ASSERT_EQ(PackBlock(content), PlainPack(content)) << at << " " << back;
+        }
+    }
+}
+
 TEST(BlockCodec, RoundTripsEverySizeUpTo2000) {
     for (size_t n = 0; n <= 2000; ++n) {
         for (const std::string& content : {Random(n, static_cast<uint32_t>(n)), Wordy(n, static_cast<uint32_t>(n)),
