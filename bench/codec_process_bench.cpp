@@ -9,6 +9,9 @@
 //   codec_process_bench            (7 pairs per case)
 //   SONDREL_CODEC_BENCH_PAIRS=15   SONDREL_CODEC_BENCH_MIB=64
 //   SONDREL_CODEC_BENCH_DIR=/dev/shm (where the files go; default a temp folder)
+//   SONDREL_CODEC_BENCH_OUT=null   (timed runs write to /dev/null: the codec
+//                                   and the reading without the file system's writes)
+//   SONDREL_CODEC_BENCH_TOOL=path  (another sondrel-tool, e.g. an older build)
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -133,7 +136,8 @@ struct Case {
 
 bool Measure(const Case& c, const fs::path& dir, size_t pairs) {
     const fs::path oursOut = dir / "ours.out", refOut = dir / "reference.out";
-    const std::vector<std::string> ours = {SONDREL_TOOL_PATH, c.tool};
+    const char* tool = std::getenv("SONDREL_CODEC_BENCH_TOOL");
+    const std::vector<std::string> ours = {tool ? tool : SONDREL_TOOL_PATH, c.tool};
     const std::vector<std::string> reference = {LZRW1_REFERENCE_PATH, c.codec};
     // A first run of each warms the caches and checks the output.
     if (Run(ours, c.input, oursOut) < 0 || Run(reference, c.input, refOut) < 0) {
@@ -144,15 +148,19 @@ bool Measure(const Case& c, const fs::path& dir, size_t pairs) {
         std::printf("%-14s outputs differ from the expected bytes\n", c.name.c_str());
         return false;
     }
+    const char* sink = std::getenv("SONDREL_CODEC_BENCH_OUT");
+    const bool toNull = sink && std::string(sink) == "null";
+    const fs::path oursTimed = toNull ? fs::path("/dev/null") : oursOut;
+    const fs::path refTimed = toNull ? fs::path("/dev/null") : refOut;
     std::vector<double> oursWall, refWall, ratios;
     for (size_t i = 0; i < pairs; ++i) {
         double o, r;
         if (i % 2 == 0) {
-            o = Run(ours, c.input, oursOut);
-            r = Run(reference, c.input, refOut);
+            o = Run(ours, c.input, oursTimed);
+            r = Run(reference, c.input, refTimed);
         } else {
-            r = Run(reference, c.input, refOut);
-            o = Run(ours, c.input, oursOut);
+            r = Run(reference, c.input, refTimed);
+            o = Run(ours, c.input, oursTimed);
         }
         if (o < 0 || r < 0) {
             std::printf("%-14s a run failed\n", c.name.c_str());
