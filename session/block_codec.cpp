@@ -82,7 +82,7 @@ struct PackStream {
     bool dropped = false;
     bool failed = false;  // the sink refused a piece
 };
-constexpr size_t kPackPiece = size_t{1} << 20;  // what the window collects before it hands on
+constexpr size_t kPackPiece = size_t{1} << 17;  // collected before it is handed on: small enough for L2
 constexpr size_t kStoredResult = SIZE_MAX;      // a stream's block falls back to storing
 
 // A pass of 16 literals, guessed where the last pass had nothing else (data
@@ -550,11 +550,12 @@ CodecResult UnpackBlockTo(const uint8_t* source, size_t packedLength,
         if (body && !sink(stored, body)) return {0, CodecError::OutputFailed};
         return {body, CodecError::None};
     }
-    // A window that stays in the cache: the history copy items may reach,
-    // then a piece of output. Each full piece is handed on and the window
-    // starts over with the last 4 KiB behind it.
+    // A window that stays in the cache (in L2, beside the input streaming
+    // by): the history copy items may reach, then a piece of output. Each
+    // full piece is handed on and the window starts over with the last 4 KiB
+    // behind it.
     // A small block gets a window of no more than it can unpack to.
-    constexpr size_t kHistory = kMaxOffset + 1, kPiece = size_t{1} << 20;
+    constexpr size_t kHistory = kMaxOffset + 1, kPiece = size_t{1} << 18;
     const size_t windowSize = std::min(kHistory + kPiece, UnpackedCapacity(packedLength) + kGroupOut + 8 * kGroupIn);
     const std::unique_ptr<uint8_t[]> window(new uint8_t[windowSize]);  // every byte is written before it is read
     uint8_t* const base = window.get();
