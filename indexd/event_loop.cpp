@@ -133,6 +133,10 @@ void EventLoop::stop() {
 
 void EventLoop::note(const std::string& key, const std::string& line) {
     const auto now = Clock::now();
+    // Keys name addresses: many addresses must not grow the table for good.
+    if (noted_.size() > 1024)
+        for (auto it = noted_.begin(); it != noted_.end();)
+            it = now - it->second.first >= kNoteInterval && it->second.second == 0 ? noted_.erase(it) : std::next(it);
     auto& [last, suppressed] = noted_[key];
     if (last != Clock::time_point() && now - last < kNoteInterval) {
         ++suppressed;
