@@ -1,6 +1,7 @@
 #pragma once
 // What the transfer benchmarks share: CPU time of this and other processes,
-// starting programs, and the FTP server of the tests on a given port.
+// starting programs, the FTP server of the tests on a given port, and big
+// files to move.
 
 #include <poll.h>
 #include <spawn.h>
@@ -9,9 +10,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -96,4 +101,24 @@ inline ChildRun RunChild(std::vector<std::string> args) {
     run.cpu = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
     run.ok = pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
+}
+
+// A file of `size` pseudo-random bytes, the same for every run, no two of
+// its 4 MiB blocks alike.
+inline void MakeRandomFile(const std::string& path, int64_t size) {
+    std::vector<char> block(4 << 20);
+    std::mt19937_64 random(42);
+    for (size_t i = 0; i + 8 <= block.size(); i += 8) {
+        const uint64_t v = random();
+        std::memcpy(block.data() + i, &v, 8);
+    }
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return;
+    for (int64_t left = size, n = 0; left > 0; ++n) {
+        const size_t chunk = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(block.size())));
+        std::memcpy(block.data(), &n, sizeof n);
+        std::fwrite(block.data(), 1, chunk, f);
+        left -= static_cast<int64_t>(chunk);
+    }
+    std::fclose(f);
 }

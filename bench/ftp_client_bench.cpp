@@ -9,8 +9,6 @@
 //   SONDREL_FTP_BENCH_MIB=1024 (size of the file, default 1024)
 //   SONDREL_FTP_BENCH_TRACE=1 (the conversation on standard error, with times)
 
-#include "bench/bench_process.h"
-
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -34,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_process.h"
 #include "net/ftp_client.h"
 
 extern char** environ;
@@ -55,23 +54,6 @@ Setup setup;
 bool StartServer() {
     setup.port = StartFtpServer(kAddress, "0", setup.root, setup.server);
     return !setup.port.empty();
-}
-
-void MakeFile(const std::string& path, int64_t size) {
-    std::vector<char> block(4 << 20);
-    std::mt19937_64 random(42);
-    for (size_t i = 0; i + 8 <= block.size(); i += 8) {
-        const uint64_t v = random();
-        std::memcpy(block.data() + i, &v, 8);
-    }
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    for (int64_t left = size; left > 0;) {
-        const size_t n = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(block.size())));
-        block[0] = static_cast<char>(left);  // no two blocks alike
-        std::fwrite(block.data(), 1, n, f);
-        left -= n;
-    }
-    std::fclose(f);
 }
 
 // What the engines do with each progress event, roughly: a few texts for the row.
@@ -172,8 +154,7 @@ void RunCurl(benchmark::State& state, const std::vector<std::string>& args, cons
         total.serverCpu += ProcessCpu(setup.server) - server0;
         state.SetIterationTime(run.wall);
         std::error_code ec;
-        if (!run.ok || static_cast<int64_t>(fs::file_size(check, ec)) != setup.size)
-            state.SkipWithError("curl failed");
+        if (!run.ok || static_cast<int64_t>(fs::file_size(check, ec)) != setup.size) state.SkipWithError("curl failed");
     }
     Report(state, total);
 }
@@ -209,7 +190,7 @@ int main(int argc, char** argv) {
     setup.folder = pattern;
     setup.root = setup.folder + "/server";
     fs::create_directories(setup.root);
-    MakeFile(setup.root + "/big.bin", setup.size);
+    MakeRandomFile(setup.root + "/big.bin", setup.size);
     if (!StartServer()) {
         std::fprintf(stderr, "the FTP server did not start\n");
         return 1;

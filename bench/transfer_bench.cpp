@@ -102,23 +102,6 @@ double TaskCpu(pid_t pid) {
     return any ? total : -1;
 }
 
-void MakeFile(const std::string& path, int64_t size) {
-    std::vector<char> block(4 << 20);
-    std::mt19937_64 random(42);
-    for (size_t i = 0; i + 8 <= block.size(); i += 8) {
-        const uint64_t v = random();
-        std::memcpy(block.data() + i, &v, 8);
-    }
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    for (int64_t left = size, n = 0; left > 0; ++n) {
-        const size_t chunk = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(block.size())));
-        std::memcpy(block.data(), &n, sizeof n);  // no two blocks alike
-        std::fwrite(block.data(), 1, chunk, f);
-        left -= static_cast<int64_t>(chunk);
-    }
-    std::fclose(f);
-}
-
 // Whether two files hold the same bytes.
 bool SameContent(const std::string& a, const std::string& b) {
     std::error_code ec;
@@ -357,16 +340,21 @@ private:
         };
     }
 
+    // Removes what the last run left, lets the disk write back, and watches
+    // `folder` for the first write of the next run.
+    int Fresh(FileEvents& events, const std::vector<std::string>& leftovers, const std::string& folder) {
+        for (const std::string& file : leftovers) fs::remove(file);
+        SettleDisk(p_.folder);
+        return events.Watch(folder, IN_MODIFY);
+    }
+
     Run ClientDownload() {
         // The partial file's own folder under Downloaded/Temp, made beforehand to be watched.
         const std::string partials = p_.client + "/Downloaded/Temp/" + PartialFolderName(kOwner, o_.size);
         const std::string finished = p_.client + "/Downloaded/" + kDownName;
         fs::create_directories(partials);
-        fs::remove(partials + "/" + kDownName);
-        fs::remove(finished);
-        SettleDisk(p_.folder);
         FileEvents events;
-        const int temp = events.Watch(partials, IN_MODIFY);
+        const int temp = Fresh(events, {partials + "/" + kDownName, finished}, partials);
         const int done = events.Watch(p_.client + "/Downloaded", IN_MOVED_TO | IN_CREATE);
         const std::string size = std::to_string(o_.size);
         index_.configure([&](ScriptedIndexServer::Script& s) {
@@ -387,10 +375,8 @@ private:
 
     Run CurlDownload() {
         const std::string out = p_.curlOut + "/" + kDownName;
-        fs::remove(out);
-        SettleDisk(p_.folder);
         FileEvents events;
-        const int watch = events.Watch(p_.curlOut, IN_MODIFY);
+        const int watch = Fresh(events, {out}, p_.curlOut);
         Child curl = StartCurl({"--ftp-pasv", "-o", out, Url(kDownName)});
         if (curl.pid <= 0) return {};
         const pid_t pid = curl.pid;
@@ -403,10 +389,8 @@ private:
 
     Run ClientUpload() {
         const std::string stored = p_.ftpRoot + "/" + kUpName;
-        fs::remove(stored);
-        SettleDisk(p_.folder);
         FileEvents events;
-        const int watch = events.Watch(p_.ftpRoot, IN_MODIFY);
+        const int watch = Fresh(events, {stored}, p_.ftpRoot);
         // Listed until it starts: the next refresh (every 20 s) brings it.
         const std::string line = kAddress + ":" + kUpName + ":" + std::to_string(o_.size) + ":asker\r\n";
         index_.configure([&](ScriptedIndexServer::Script& s) { s.uploadList = line; });
@@ -429,10 +413,8 @@ private:
 
     Run CurlUpload() {
         const std::string stored = p_.ftpRoot + "/" + kCurlUpName;
-        fs::remove(stored);
-        SettleDisk(p_.folder);
         FileEvents events;
-        const int watch = events.Watch(p_.ftpRoot, IN_MODIFY);
+        const int watch = Fresh(events, {stored}, p_.ftpRoot);
         Child curl = StartCurl({"--ftp-port", "-", "--disable-eprt", "-T", p_.share + "/" + kUpName, Url(kCurlUpName)});
         if (curl.pid <= 0) return {};
         const pid_t pid = curl.pid;
@@ -571,8 +553,8 @@ int main(int argc, char** argv) {
         std::fprintf(f, "Bench\nLoopback\n%s\n", kAddress.c_str());
         std::fclose(f);
     }
-    MakeFile(paths.ftpRoot + "/" + kDownName, options.size);
-    MakeFile(paths.share + "/" + kUpName, options.size);
+    MakeRandomFile(paths.ftpRoot + "/" + kDownName, options.size);
+    MakeRandomFile(paths.share + "/" + kUpName, options.size);
     std::printf("bench folder %s (%s)\n", paths.folder.c_str(),
                 options.keep ? "kept" : "removed at the end; --keep leaves it");
 

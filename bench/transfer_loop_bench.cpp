@@ -75,23 +75,6 @@ bool StartServer() {
     return StartFtpServer(kAddress, "1510", setup.root, setup.server) == "1510";
 }
 
-void MakeFile(const std::string& path, int64_t size) {
-    std::vector<char> block(4 << 20);
-    std::mt19937_64 random(42);
-    for (size_t i = 0; i + 8 <= block.size(); i += 8) {
-        const uint64_t v = random();
-        std::memcpy(block.data() + i, &v, 8);
-    }
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    for (int64_t left = size; left > 0;) {
-        const size_t n = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(block.size())));
-        block[0] = static_cast<char>(left);
-        std::fwrite(block.data(), 1, n, f);
-        left -= static_cast<int64_t>(n);
-    }
-    std::fclose(f);
-}
-
 // The program's main window model in the bench's program folder.
 struct Program {
     QuietDialogs dialogs;
@@ -213,7 +196,7 @@ int main(int argc, char** argv) {
     setup.folder = pattern;
     setup.root = setup.folder + "/server";
     for (const char* sub : {"/server", "/Temp", "/Downloaded/Temp"}) fs::create_directories(setup.folder + sub);
-    MakeFile(setup.root + "/many.src", setup.manySize);
+    MakeRandomFile(setup.root + "/many.src", setup.manySize);
     for (int i = 0; i < kMany; ++i)
         fs::create_hard_link(setup.root + "/many.src", setup.root + "/many" + std::to_string(i) + ".bin");
     if (!StartServer()) {
