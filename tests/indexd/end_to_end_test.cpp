@@ -55,7 +55,7 @@ TEST_F(EndToEnd, TheSecondUserFindsAFileOfTheFirstAndReceivesItWhole) {
     ASSERT_TRUE(requester->waitForStderr("download list received", 30000)) << requester->err();
 
     requester->write("search mutagen song\n");
-    ASSERT_TRUE(requester->waitForStderr("Received data from server", 20000)) << requester->err();
+    ASSERT_TRUE(requester->waitForStdout("search: ", 20000)) << requester->err();  // the search has ended
     requester->write("results\n");
     const std::string size = std::to_string(content.size());
     ASSERT_TRUE(requester->waitForStdout("1|jonas|Mutagen Artist|Mutagen Song|Mutagen Album|2001|128|" + size + "|"))
@@ -153,13 +153,14 @@ TEST_F(EndToEnd, EveryDoneFileIsTheOwnersFileAndNothingInDownloadedIsReplaced) {
     EXPECT_TRUE(owner->waitForStdout("2 not offered for their name")) << owner->out();
 
     requester->write("search band\n");
-    ASSERT_TRUE(requester->waitForStderr("Received data from server", 20000)) << requester->err();
+    ASSERT_TRUE(requester->waitForStdout("search: ", 20000)) << requester->err();  // the search has ended
     requester->write("results\n");
-    ASSERT_TRUE(requester->waitForStdout(quoted)) << requester->out();
-    const int secondRow = ResultRow(requester->out(), "jonas", track, second.size());
-    const int quoteRow = ResultRow(requester->out(), "jonas", quoted, quote.size());
-    ASSERT_GT(secondRow, 0) << requester->out();
-    ASSERT_GT(quoteRow, 0) << requester->out();
+    int secondRow = 0, quoteRow = 0;  // the rows may reach the pipe in more than one piece
+    ASSERT_TRUE(WaitUntil([&] {
+        secondRow = ResultRow(requester->out(), "jonas", track, second.size());
+        quoteRow = ResultRow(requester->out(), "jonas", quoted, quote.size());
+        return secondRow > 0 && quoteRow > 0;
+    })) << requester->out();
     EXPECT_EQ(requester->out().find("A|B"), std::string::npos);
 
     requester->write("download " + std::to_string(secondRow) + "\ndownload " + std::to_string(quoteRow) + "\n");
@@ -206,7 +207,7 @@ TEST_F(EndToEnd, AFullDiskLeavesTheDownloadWaitingAndALaterRunFinishesIt) {
     ASSERT_TRUE(WaitUntil([&] { return server->logged("jonas shares"); }, 60000)) << owner->err();
     ASSERT_TRUE(requester->waitForStderr("download list received", 60000)) << requester->err();
     requester->write("search big\n");
-    ASSERT_TRUE(requester->waitForStderr("Received data from server", 20000)) << requester->err();
+    ASSERT_TRUE(requester->waitForStdout("search: ", 20000)) << requester->err();  // the search has ended
     requester->write("results\n");
     ASSERT_TRUE(requester->waitForStdout("1|jonas|Band|Big|")) << requester->out();
     requester->write("download 1\n");
