@@ -13,6 +13,7 @@
 //   catalogue_bench 10000000        that many files (1000 a user), both kinds
 //   catalogue_bench 10000000 index  the index only (the plain scan of 10
 //                                   million files takes some 7 GB)
+//   catalogue_bench 10000000 scan   the plain scan only
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -162,8 +163,9 @@ int main(int argc, char** argv) {
     std::vector<size_t> sizes = {50000, 1000000};
     if (argc > 1) sizes = {std::stoul(argv[1])};
     const bool indexOnly = argc > 2 && std::strcmp(argv[2], "index") == 0;
+    const bool scanOnly = argc > 2 && std::strcmp(argv[2], "scan") == 0;
     for (size_t files : sizes) {
-        InChild(Run<FileIndex>, files, "index", 400);
+        if (!scanOnly) InChild(Run<FileIndex>, files, "index", 400);
         // The scan reads every file per search: fewer searches at the larger sizes.
         if (!indexOnly) InChild(Run<PlainCatalogue>, files, "scan", files > 1000000 ? 20 : files > 100000 ? 60 : 400);
     }
