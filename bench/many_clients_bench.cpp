@@ -8,9 +8,14 @@
 //
 //   many_clients_bench [USERS FILES_PER_USER]   default 10000 x 100
 //
+// Every user holds a session and the server keeps a search connection per
+// user too, so 10,000 users need more than 20,000 descriptors in the server:
+// where the hard limit is 20,000 the server says how many it can take, and
+// 9,500 is the most that fits.
+//
 // It runs sondrel-indexd on 127.0.0.203 with the smallest password-hash cost
-// (logins take milliseconds) and limits wide enough for every connection
-// from one address.
+// (logins take milliseconds); the users connect from two hundred loopback
+// addresses, within the server's limits per address.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -36,8 +41,16 @@ using Clock = std::chrono::steady_clock;
 
 class Client {
 public:
-    explicit Client(int port) {
+    // From 127.1.0.x (x = 1 + from % 200) when `from` is given, so that the
+    // users come from two hundred addresses as they would from many hosts.
+    explicit Client(int port, int from = -1) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (from >= 0) {
+            sockaddr_in source{};
+            source.sin_family = AF_INET;
+            ::inet_pton(AF_INET, ("127.1.0." + std::to_string(1 + from % 200)).c_str(), &source.sin_addr);
+            if (::bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) std::abort();
+        }
         sockaddr_in sa{};
         sa.sin_family = AF_INET;
         sa.sin_port = htons(static_cast<uint16_t>(port));
@@ -123,7 +136,7 @@ void Measure(const std::string& indexd, size_t users, size_t files) {
     if (!::mkdtemp(db)) std::abort();
     const pid_t server =
         Spawn({indexd, "--address", kAddress, "--db", std::string(db) + "/indexd.db", "--max-users",
-               std::to_string(users + 10), "--per-host", std::to_string(2 * users + 100), "--memory", "16000",
+               std::to_string(users + 1000), "--per-host", std::to_string(users / 100 + 100), "--memory", "16000",
                "--http-port", "0", "--password-hash", "minimal", "--login-limit", "3600", "--quiet"});
     std::unique_ptr<Client> probe;
     for (int i = 0; i < 200; ++i) {
@@ -138,7 +151,7 @@ void Measure(const std::string& indexd, size_t users, size_t files) {
     size_t seed = 1;
     auto next = [&seed] { return seed = seed * 6364136223846793005ull + 1442695040888963407ull, seed >> 33; };
     for (size_t u = 0; u < users; ++u) {
-        auto s = std::make_unique<Client>(1500);
+        auto s = std::make_unique<Client>(1500, static_cast<int>(u));
         s->line();
         const std::string name = "user" + std::to_string(u);
         s->send("230 USERDATA " + name + ":" + name + "@example.org:pw:Vilnius:1\n");
@@ -168,7 +181,7 @@ void Measure(const std::string& indexd, size_t users, size_t files) {
     const char* const kinds[] = {"common word", "rare word", "two words", "everything"};
     for (int kind = 0; kind < 4; ++kind) {
         std::vector<double> ms;
-        const int searches = 1000;
+        const int searches = 200;
         const double cpuBefore = ProcessCpu(server);
         for (int i = 0; i < searches; ++i) {
             std::string text;
