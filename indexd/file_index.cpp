@@ -57,6 +57,7 @@ bool FileIndex::before(uint32_t a, uint32_t b) const {
     if (x.artistKey != y.artistKey) return x.artistKey < y.artistKey;
     if (x.artist != y.artist)
         if (int c = Compare(texts_[x.artist].folded, texts_[y.artist].folded)) return c < 0;
+    if (x.songKey != y.songKey) return x.songKey < y.songKey;
     if (x.song != y.song)
         if (int c = Compare(texts_[x.song].folded, texts_[y.song].folded)) return c < 0;
     if (x.owner != y.owner) return shelves_[x.owner]->user < shelves_[y.owner]->user;
@@ -97,6 +98,7 @@ uint32_t FileIndex::add(uint32_t slot, const SharedFile& file) {
     f.song = texts_.acquire(file.song);
     f.album = texts_.acquire(file.album);
     f.artistKey = KeyOf(texts_[f.artist].folded);
+    f.songKey = KeyOf(texts_[f.song].folded);
     f.host = values_.acquire(file.host);
     f.year = values_.acquire(file.year);
     f.quality = values_.acquire(file.quality);

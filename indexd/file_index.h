@@ -55,6 +55,7 @@ private:
     static constexpr uint32_t kGone = UINT32_MAX;
     struct File {
         uint64_t artistKey;                           // the first bytes of the folded artist, for a quick order
+        uint64_t songKey;                             // and of the folded song
         uint32_t owner;                               // shelf slot; kGone once the file is gone
         uint32_t artist, song, album;                 // texts_
         uint32_t host, year, quality, size, comment;  // values_

@@ -1,8 +1,10 @@
 #pragma once
 // A compact hash set of 32-bit ids whose keys live elsewhere (in a table of
-// texts, of files): four bytes a slot, open addressing, linear probing, and
-// erasure by shifting back, so no tombstones pile up. The caller hands in
-// the key's hash and how to compare a stored id with the key.
+// texts, of files): eight bytes a slot (the id and the high half of its
+// key's hash, so that a probe compares keys only when those agree), open
+// addressing, linear probing, and erasure by shifting back, so no tombstones
+// pile up. The caller hands in the key's hash and how to compare a stored id
+// with the key.
 
 #include <cstdint>
 #include <string_view>
@@ -27,10 +29,11 @@ public:
     template <class Equal>
     uint32_t find(uint64_t hash, Equal&& equal) const {
         if (slots_.empty()) return kNone;
+        const uint32_t tag = TagOf(hash);
         for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
-            const uint32_t id = slots_[i];
+            const uint32_t id = IdOf(slots_[i]);
             if (id == kNone) return kNone;
-            if (equal(id)) return id;
+            if (TagOf(slots_[i]) == tag && equal(id)) return id;
         }
     }
 
@@ -46,16 +49,16 @@ public:
     template <class HashOf>
     void erase(uint64_t hash, uint32_t id, HashOf&& hashOf) {
         size_t i = hash & mask_;
-        while (slots_[i] != id) i = (i + 1) & mask_;
-        slots_[i] = kNone;
+        while (IdOf(slots_[i]) != id) i = (i + 1) & mask_;
+        slots_[i] = kEmpty;
         --size_;
         // Shift back the ids of the probe run that follows, so every one stays reachable.
-        for (size_t j = (i + 1) & mask_; slots_[j] != kNone; j = (j + 1) & mask_) {
-            const size_t home = hashOf(slots_[j]) & mask_;
+        for (size_t j = (i + 1) & mask_; IdOf(slots_[j]) != kNone; j = (j + 1) & mask_) {
+            const size_t home = hashOf(IdOf(slots_[j])) & mask_;
             const bool reachable = i <= j ? (home <= i || home > j) : (home <= i && home > j);
             if (reachable) {
                 slots_[i] = slots_[j];
-                slots_[j] = kNone;
+                slots_[j] = kEmpty;
                 i = j;
             }
         }
@@ -70,27 +73,30 @@ public:
 
     template <class Each>
     void forEach(Each&& each) const {
-        for (uint32_t id : slots_)
-            if (id != kNone) each(id);
+        for (uint64_t slot : slots_)
+            if (IdOf(slot) != kNone) each(IdOf(slot));
     }
 
 private:
     template <class HashOf>
     void grow(HashOf&& hashOf) {
-        std::vector<uint32_t> old;
+        std::vector<uint64_t> old;
         old.swap(slots_);
-        slots_.assign(old.empty() ? 16 : old.size() * 2, kNone);
+        slots_.assign(old.empty() ? 16 : old.size() * 2, kEmpty);
         mask_ = slots_.size() - 1;
-        for (uint32_t id : old)
-            if (id != kNone) place(hashOf(id), id);
+        for (uint64_t slot : old)
+            if (IdOf(slot) != kNone) place(hashOf(IdOf(slot)), IdOf(slot));
     }
     void place(uint64_t hash, uint32_t id) {
         size_t i = hash & mask_;
-        while (slots_[i] != kNone) i = (i + 1) & mask_;
-        slots_[i] = id;
+        while (IdOf(slots_[i]) != kNone) i = (i + 1) & mask_;
+        slots_[i] = uint64_t(TagOf(hash)) << 32 | id;
     }
+    static uint32_t TagOf(uint64_t hashOrSlot) { return static_cast<uint32_t>(hashOrSlot >> 32); }
+    static uint32_t IdOf(uint64_t slot) { return static_cast<uint32_t>(slot); }
+    static constexpr uint64_t kEmpty = kNone;
 
-    std::vector<uint32_t> slots_;
+    std::vector<uint64_t> slots_;
     size_t size_ = 0;
     size_t mask_ = 0;
 };
