@@ -60,7 +60,10 @@ bool FileIndex::before(uint32_t a, uint32_t b) const {
     if (x.songKey != y.songKey) return x.songKey < y.songKey;
     if (x.song != y.song)
         if (int c = Compare(texts_[x.song].folded, texts_[y.song].folded)) return c < 0;
-    if (x.owner != y.owner) return shelves_[x.owner]->user < shelves_[y.owner]->user;
+    if (x.owner != y.owner) {
+        if (userKeys_[x.owner] != userKeys_[y.owner]) return userKeys_[x.owner] < userKeys_[y.owner];
+        return shelves_[x.owner]->user < shelves_[y.owner]->user;
+    }
     return name(x) < name(y);
 }
 
@@ -70,12 +73,14 @@ void FileIndex::logIn(const std::string& user) {
     if (freeSlots_.empty()) {
         slot = static_cast<uint32_t>(shelves_.size());
         shelves_.emplace_back();
+        userKeys_.emplace_back();
     } else {
         slot = freeSlots_.back();
         freeSlots_.pop_back();
     }
     shelves_[slot] = std::make_unique<Shelf>();
     shelves_[slot]->user = user;
+    userKeys_[slot] = KeyOf(user);
     users_.emplace(user, slot);
 }
 

@@ -86,6 +86,7 @@ private:
 
     std::vector<File> files_;
     std::vector<std::unique_ptr<Shelf>> shelves_;
+    std::vector<uint64_t> userKeys_;  // the first bytes of each shelf's user, for a quick order
     std::vector<uint32_t> freeSlots_;
     std::map<std::string, uint32_t> users_;
     InternedStrings texts_{true}, values_{false};
