@@ -3,13 +3,12 @@
 // percentile, one at a time and as a burst from every user) and the
 // server's resident memory for that load.
 //
-// The server runs in this process, on 127.0.0.201; logins use the smallest
+// The server runs in this process, on 127.0.0.201, its users coming from two
+// hundred loopback addresses within its limits per address; logins use the smallest
 // password-hash cost so that setting up 500 users takes seconds (a separate
 // benchmark gives the cost of one login hash at the default).
 
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sodium.h>
 #include <sys/socket.h>
@@ -24,6 +23,7 @@
 #include <vector>
 
 #include "app/str_args.h"
+#include "index_wire_client.h"
 #include "indexd/index_server.h"
 #include "session/block_codec.h"
 
@@ -36,84 +36,10 @@ constexpr int kArtists = 200;
 
 using Clock = std::chrono::steady_clock;
 
-class Client {
-public:
-    Client(int port) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_port = htons(static_cast<uint16_t>(port));
-        ::inet_pton(AF_INET, kAddress, &sa.sin_addr);
-        if (::connect(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) std::abort();
-    }
-    ~Client() { ::close(fd_); }
-    void send(const std::string& bytes) {
-        for (size_t sent = 0; sent < bytes.size();) {
-            const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) std::abort();
-            sent += static_cast<size_t>(n);
-        }
-    }
-    std::string line() {
-        for (;;) {
-            const size_t end = buffer_.find('\n');
-            if (end != std::string::npos) {
-                std::string l = buffer_.substr(0, end);
-                buffer_.erase(0, end + 1);
-                if (!l.empty() && l.back() == '\r') l.pop_back();
-                return l;
-            }
-            char chunk[65536];
-            const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
-            if (n <= 0) std::abort();
-            buffer_.append(chunk, static_cast<size_t>(n));
-        }
-    }
-    // A server block's content (lines counted, not decoded: the server's
-    // cost is what is measured).
-    size_t block() {
-        const std::string header = line();
-        if (header.rfind("210 ", 0) != 0) std::abort();
-        const StrArgs sizes(header.substr(4), ":");
-        size_t text = 0;
-        const size_t t = std::stoul(sizes.str(2));
-        for (;;) {
-            const std::string l = line();
-            if (text >= t && l.rfind("211", 0) == 0) return std::stoul(sizes.str(0));
-            text += l.size() + 2;
-        }
-    }
-
-private:
-    int fd_;
-    std::string buffer_;
-};
-
-std::string ClientBlock(const std::string& content) {
-    const std::string packed = PackBlock(content);
-    const std::string text = EncodeText(packed);
-    return "212 " + std::to_string(content.size()) + ":" + std::to_string(packed.size()) + ":" +
-           std::to_string(text.size()) + "\n" + text + "213 Data End\n";
-}
-
-long RssKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    long value = 0;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            status >> value;
-            return value;
-        }
-        status.ignore(1 << 16, '\n');
-    }
-    return 0;
-}
-
 struct Network {
     std::unique_ptr<IndexServer> server;
     std::thread thread;
-    std::vector<std::unique_ptr<Client>> sessions, searches;
+    std::vector<std::unique_ptr<IndexWireClient>> sessions, searches;
     long rssBefore = 0, rssLoaded = 0;
     double setupSeconds = 0;
 
@@ -137,7 +63,8 @@ struct Network {
         }
         thread = std::thread([this] { server->run(); });
         for (int u = 0; u < kUsers; ++u) {
-            auto s = std::make_unique<Client>(1500);
+            auto s = std::make_unique<IndexWireClient>(kAddress, 1500, u);
+            if (!s->connected()) std::abort();
             s->line();
             const std::string name = "user" + std::to_string(u);
             s->send("230 USERDATA " + name + ":" + name + "@example.org:pw:Vilnius:1\n");
@@ -155,7 +82,8 @@ struct Network {
                 s->block();
             }
             sessions.push_back(std::move(s));
-            searches.push_back(std::make_unique<Client>(1600));
+            searches.push_back(std::make_unique<IndexWireClient>(kAddress, 1600, u));
+            if (!searches.back()->connected()) std::abort();
         }
         setupSeconds = std::chrono::duration<double>(Clock::now() - begin).count();
         rssLoaded = RssKiB();
@@ -195,7 +123,7 @@ void BM_SearchOneAtATime(benchmark::State& state) {
     std::vector<double> micros;
     int i = 0;
     for (auto _ : state) {
-        Client& c = *n.searches[static_cast<size_t>(i % kUsers)];
+        IndexWireClient& c = *n.searches[static_cast<size_t>(i % kUsers)];
         const auto begin = Clock::now();
         c.send(Query(static_cast<int>(state.range(0)), i));
         benchmark::DoNotOptimize(c.block());

@@ -17,8 +17,6 @@
 // (logins take milliseconds); the users connect from two hundred loopback
 // addresses, within the server's limits per address.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -32,95 +30,13 @@
 
 #include "app/str_args.h"
 #include "bench_process.h"
+#include "index_wire_client.h"
 #include "session/block_codec.h"
 
 namespace {
 
 constexpr const char* kAddress = "127.0.0.203";
 using Clock = std::chrono::steady_clock;
-
-class Client {
-public:
-    // From 127.1.0.x (x = 1 + from % 200) when `from` is given, so that the
-    // users come from two hundred addresses as they would from many hosts.
-    explicit Client(int port, int from = -1) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (from >= 0) {
-            sockaddr_in source{};
-            source.sin_family = AF_INET;
-            ::inet_pton(AF_INET, ("127.1.0." + std::to_string(1 + from % 200)).c_str(), &source.sin_addr);
-            if (::bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) std::abort();
-        }
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_port = htons(static_cast<uint16_t>(port));
-        ::inet_pton(AF_INET, kAddress, &sa.sin_addr);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
-    }
-    ~Client() { ::close(fd_); }
-    bool connected() const { return connected_; }
-    void send(const std::string& bytes) {
-        for (size_t sent = 0; sent < bytes.size();) {
-            const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) std::abort();
-            sent += static_cast<size_t>(n);
-        }
-    }
-    std::string line() {
-        for (;;) {
-            const size_t end = buffer_.find('\n');
-            if (end != std::string::npos) {
-                std::string l = buffer_.substr(0, end);
-                buffer_.erase(0, end + 1);
-                if (!l.empty() && l.back() == '\r') l.pop_back();
-                return l;
-            }
-            char chunk[65536];
-            const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
-            if (n <= 0) std::abort();
-            buffer_.append(chunk, static_cast<size_t>(n));
-        }
-    }
-    // Reads one server block through; the number of result bytes it announced.
-    size_t block() {
-        const std::string header = line();
-        if (header.rfind("210 ", 0) != 0) std::abort();
-        const StrArgs sizes(header.substr(4), ":");
-        size_t text = 0;
-        const size_t t = std::stoul(sizes.str(2));
-        for (;;) {
-            const std::string l = line();
-            if (text >= t && l.rfind("211", 0) == 0) return std::stoul(sizes.str(0));
-            text += l.size() + 2;
-        }
-    }
-
-private:
-    int fd_;
-    bool connected_ = false;
-    std::string buffer_;
-};
-
-std::string ClientBlock(const std::string& content) {
-    const std::string packed = PackBlock(content);
-    const std::string text = EncodeText(packed);
-    return "212 " + std::to_string(content.size()) + ":" + std::to_string(packed.size()) + ":" +
-           std::to_string(text.size()) + "\n" + text + "213 Data End\n";
-}
-
-long RssKiB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string key;
-    long value = 0;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            status >> value;
-            return value;
-        }
-        status.ignore(1 << 16, '\n');
-    }
-    return 0;
-}
 
 // Tag text of a file: a few thousand artists, words with a long tail.
 std::string Word(size_t rank) {
@@ -138,20 +54,20 @@ void Measure(const std::string& indexd, size_t users, size_t files) {
         Spawn({indexd, "--address", kAddress, "--db", std::string(db) + "/indexd.db", "--max-users",
                std::to_string(users + 1000), "--per-host", std::to_string(users / 100 + 100), "--memory", "16000",
                "--http-port", "0", "--password-hash", "minimal", "--login-limit", "3600", "--quiet"});
-    std::unique_ptr<Client> probe;
+    std::unique_ptr<IndexWireClient> probe;
     for (int i = 0; i < 200; ++i) {
-        probe = std::make_unique<Client>(1500);
+        probe = std::make_unique<IndexWireClient>(kAddress, 1500);
         if (probe->connected()) break;
         ::usleep(20000);
     }
     probe.reset();
-    const long rssBefore = RssKiB(server);
+    const long rssBefore = RssKiB(std::to_string(server));
     const auto begin = Clock::now();
-    std::vector<std::unique_ptr<Client>> sessions;
+    std::vector<std::unique_ptr<IndexWireClient>> sessions;
     size_t seed = 1;
     auto next = [&seed] { return seed = seed * 6364136223846793005ull + 1442695040888963407ull, seed >> 33; };
     for (size_t u = 0; u < users; ++u) {
-        auto s = std::make_unique<Client>(1500, static_cast<int>(u));
+        auto s = std::make_unique<IndexWireClient>(kAddress, 1500, static_cast<int>(u));
         s->line();
         const std::string name = "user" + std::to_string(u);
         s->send("230 USERDATA " + name + ":" + name + "@example.org:pw:Vilnius:1\n");
@@ -171,13 +87,13 @@ void Measure(const std::string& indexd, size_t users, size_t files) {
         sessions.push_back(std::move(s));
     }
     const double setup = std::chrono::duration<double>(Clock::now() - begin).count();
-    const long rssLoaded = RssKiB(server);
+    const long rssLoaded = RssKiB(std::to_string(server));
     std::printf(
         "%zu users x %zu files logged in (%.0f s to log in and send): server resident %.0f MiB, %.0f bytes "
         "a file\n",
         users, files, setup, double(rssLoaded - rssBefore) / 1024.0,
         double(rssLoaded - rssBefore) * 1024.0 / double(users * files));
-    Client search(1600);
+    IndexWireClient search(kAddress, 1600);
     const char* const kinds[] = {"common word", "rare word", "two words", "everything"};
     for (int kind = 0; kind < 4; ++kind) {
         std::vector<double> ms;
