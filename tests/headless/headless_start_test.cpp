@@ -34,11 +34,14 @@ TEST(Headless, QuitEndsItCleanlyAndAnUnknownCommandGetsOneLineOfUsage) {
     ProgramProcess p = StartHeadless(sandbox);
     ASSERT_TRUE(p.waitForStderr("current directory is set to: "));
     p.write("frobnicate now\n");
-    ASSERT_TRUE(p.waitForStderr("usage:"));
+    // The line may arrive in more than one read: wait for its end.
+    ASSERT_TRUE(p.waitForStderrLine("usage:")) << p.err();
     const std::string err = p.err();
-    const std::string usageLine = err.substr(err.find("usage:"));
-    EXPECT_EQ(std::count(usageLine.begin(), usageLine.end(), '\n'), 1) << usageLine;
-    EXPECT_NE(usageLine.find("quit"), std::string::npos);
+    const size_t start = err.find("usage:");
+    const std::string usageLine = err.substr(start, err.find('\n', start) - start);
+    // Every command on that one line, from the first to the last.
+    for (const char* command : {"cancel N", "quit", "search TEXT", "user N"})
+        EXPECT_NE(usageLine.find(command), std::string::npos) << command << " in " << usageLine;
     p.write("quit\n");
     EXPECT_EQ(p.waitForExit(), 0);
 }

@@ -59,6 +59,16 @@ bool ProgramProcess::waitForStdout(const std::string& text, int timeoutMs) {
     return WaitUntil([&] { return out().find(text) != std::string::npos; }, timeoutMs);
 }
 
+bool ProgramProcess::waitForStderrLine(const std::string& text, int timeoutMs) {
+    return WaitUntil(
+        [&] {
+            const std::string& all = err();
+            const size_t at = all.find(text);
+            return at != std::string::npos && all.find('\n', at) != std::string::npos;
+        },
+        timeoutMs);
+}
+
 int ProgramProcess::waitForExit(int timeoutMs) {
     if (!WaitUntil([&] { return process_.state() == QProcess::NotRunning; }, timeoutMs)) return -1;
     drain();

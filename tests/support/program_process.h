@@ -18,6 +18,8 @@ public:
     // Waits (running the event loop) until its standard error or output holds `text`.
     bool waitForStderr(const std::string& text, int timeoutMs = 15000);
     bool waitForStdout(const std::string& text, int timeoutMs = 15000);
+    // Waits until standard error holds `text` and the end of the line it is on.
+    bool waitForStderrLine(const std::string& text, int timeoutMs = 15000);
     // Waits for the end; the exit status, or -1 after the time limit.
     int waitForExit(int timeoutMs = 15000);
     void signal(int sig);
