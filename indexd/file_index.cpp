@@ -47,9 +47,7 @@ struct FileIndex::Plan {
 };
 
 FileIndex::FileIndex(size_t compactAfter)
-    : order_([this](uint32_t a, uint32_t b) { return before(a, b); },
-             [this](uint32_t id) { return files_[id].artistKey; }),
-      compactAfter_(compactAfter) {}
+    : order_(OrderBefore{this}, OrderKeyOf{this}, OrderTouch{this}), compactAfter_(compactAfter) {}
 
 bool FileIndex::before(uint32_t a, uint32_t b) const {
     const File& x = files_[a];
@@ -94,34 +92,53 @@ void FileIndex::logOut(const std::string& user) {
     compactIfWasteful();
 }
 
-uint32_t FileIndex::add(uint32_t slot, const SharedFile& file) {
+uint32_t FileIndex::add(uint32_t slot, const SharedFile& file, const Hashes& h) {
     Shelf& shelf = *shelves_[slot];
     const auto id = static_cast<uint32_t>(files_.size());
     File f;
     f.owner = slot;
-    f.artist = texts_.acquire(file.artist);
-    f.song = texts_.acquire(file.song);
-    f.album = texts_.acquire(file.album);
+    f.artist = texts_.acquire(file.artist, h.artist);
+    f.song = texts_.acquire(file.song, h.song);
+    f.album = texts_.acquire(file.album, h.album);
     f.artistKey = KeyOf(texts_[f.artist].folded);
     f.songKey = KeyOf(texts_[f.song].folded);
-    f.host = values_.acquire(file.host);
-    f.year = values_.acquire(file.year);
-    f.quality = values_.acquire(file.quality);
-    f.size = values_.acquire(file.size);
-    f.comment = values_.acquire(file.comment);
+    f.host = values_.acquire(file.host, h.host);
+    f.year = values_.acquire(file.year, h.year);
+    f.quality = values_.acquire(file.quality, h.quality);
+    f.size = values_.acquire(file.size, h.size);
+    f.comment = values_.acquire(file.comment, h.comment);
     f.nameAt = static_cast<uint32_t>(shelf.names.size());
     f.nameLength = static_cast<uint32_t>(file.file.size());
     shelf.names += file.file;
     files_.push_back(f);
-    const std::string foldedName = FoldCase(file.file);
+    thread_local std::string foldedName;
+    FoldCaseInto(file.file, foldedName);
     terms_.add(id, {texts_[f.artist].folded, texts_[f.song].folded, texts_[f.album].folded, foldedName});
-    order_.insert(id);
     ++live_;
     return id;
 }
 
-void FileIndex::remove(uint32_t id) {
-    order_.erase(id);
+// Step 0 fetches the hash slots of a file's values, 1 their entries, 2 the texts.
+void FileIndex::prefetchValues(const Hashes& h, int step) const {
+    for (const auto& [strings, hash] : {std::pair{&texts_, h.artist},
+                                        {&texts_, h.song},
+                                        {&texts_, h.album},
+                                        {&values_, h.host},
+                                        {&values_, h.year},
+                                        {&values_, h.quality},
+                                        {&values_, h.size},
+                                        {&values_, h.comment}}) {
+        if (step == 0)
+            strings->prefetchSlot(hash);
+        else if (step == 1)
+            strings->prefetchEntry(hash);
+        else
+            strings->prefetchTexts(hash);
+    }
+}
+
+void FileIndex::remove(uint32_t id, bool placed) {
+    if (placed && id < unplacedFrom_) order_.erase(id);
     File& f = files_[id];
     for (uint32_t t : {f.artist, f.song, f.album}) texts_.release(t);
     for (uint32_t v : {f.host, f.year, f.quality, f.size, f.comment}) values_.release(v);
@@ -132,7 +149,12 @@ void FileIndex::remove(uint32_t id) {
 }
 
 void FileIndex::dropFiles(Shelf& shelf) {
-    for (uint32_t id : shelf.files) remove(id);
+    // Out of the order first, while every record still reads as it did when placed.
+    std::vector<uint32_t> placed;
+    for (uint32_t id : shelf.files)
+        if (id < unplacedFrom_) placed.push_back(id);
+    order_.erase(placed);
+    for (uint32_t id : shelf.files) remove(id, false);
     shelf.files.clear();
     shelf.files.shrink_to_fit();
     shelf.byName.clear();
@@ -160,22 +182,40 @@ size_t FileIndex::post(const std::string& user, std::vector<SharedFile> files, b
     const uint32_t slot = it->second;
     Shelf& shelf = *shelves_[slot];
     if (replace) dropFiles(shelf);
+    // The new files are placed in the order together, once all are here.
+    unplacedFrom_ = static_cast<uint32_t>(files_.size());
     auto hashOf = [&](uint32_t index) { return HashBytes(name(files_[shelf.files[index]])); };
+    std::vector<Hashes> hashes(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        const SharedFile& f = files[i];
+        hashes[i] = {HashBytes(f.file), HashBytes(f.artist),  HashBytes(f.song), HashBytes(f.album),  HashBytes(f.host),
+                     HashBytes(f.year), HashBytes(f.quality), HashBytes(f.size), HashBytes(f.comment)};
+    }
+    // The values of the files a few places ahead are fetched while this one is added.
+    constexpr size_t kAhead[] = {12, 6, 3};
     size_t taken = 0;
-    for (const SharedFile& file : files) {
-        const uint64_t hash = HashBytes(file.file);
+    for (size_t i = 0; i < files.size(); ++i) {
+        for (int step = 0; step < 3; ++step)
+            if (i + kAhead[step] < files.size()) prefetchValues(hashes[i + kAhead[step]], step);
+        const SharedFile& file = files[i];
+        const uint64_t hash = hashes[i].name;
         const uint32_t known =
             shelf.byName.find(hash, [&](uint32_t index) { return name(files_[shelf.files[index]]) == file.file; });
         if (known != IdHashSet::kNone) {
             remove(shelf.files[known]);
-            shelf.files[known] = add(slot, file);
+            shelf.files[known] = add(slot, file, hashes[i]);
         } else {
             if (shelf.files.size() >= kMaxFilesPerUser) continue;
-            shelf.files.push_back(add(slot, file));
+            shelf.files.push_back(add(slot, file, hashes[i]));
             shelf.byName.insert(hash, static_cast<uint32_t>(shelf.files.size() - 1), hashOf);
         }
         ++taken;
     }
+    std::vector<uint32_t> added;
+    for (uint32_t id = unplacedFrom_; id < files_.size(); ++id)
+        if (files_[id].owner != kGone) added.push_back(id);
+    order_.insert(std::move(added));
+    unplacedFrom_ = UINT32_MAX;
     packNames(shelf);
     compactIfWasteful();
     return taken;

@@ -69,6 +69,22 @@ private:
         IdHashSet byName;             // indexes into files
     };
     struct Plan;
+    // The hashes of a file's name and values, worked out once for a batch.
+    struct Hashes {
+        uint64_t name, artist, song, album, host, year, quality, size, comment;
+    };
+    struct OrderBefore {
+        const FileIndex* index;
+        bool operator()(uint32_t a, uint32_t b) const { return index->before(a, b); }
+    };
+    struct OrderKeyOf {
+        const FileIndex* index;
+        uint64_t operator()(uint32_t id) const { return index->files_[id].artistKey; }
+    };
+    struct OrderTouch {
+        const FileIndex* index;
+        void operator()(uint32_t id) const { __builtin_prefetch(&index->files_[id]); }
+    };
 
     std::string_view name(const File& f) const {
         return std::string_view(shelves_[f.owner]->names).substr(f.nameAt, f.nameLength);
@@ -78,8 +94,9 @@ private:
     std::vector<uint32_t> filesWith(const std::vector<uint32_t>& terms) const;
     std::vector<uint64_t> bitmapOf(const std::vector<uint32_t>& terms) const;
     SharedFile materialize(const File& f) const;
-    uint32_t add(uint32_t slot, const SharedFile& file);
-    void remove(uint32_t id);
+    uint32_t add(uint32_t slot, const SharedFile& file, const Hashes& hashes);
+    void prefetchValues(const Hashes& hashes, int step) const;
+    void remove(uint32_t id, bool placed = true);
     void dropFiles(Shelf& shelf);
     void packNames(Shelf& shelf);
     void compactIfWasteful();
@@ -91,7 +108,8 @@ private:
     std::map<std::string, uint32_t> users_;
     InternedStrings texts_{true}, values_{false};
     TermIndex terms_;
-    OrderedIds order_;
+    OrderedIds<OrderBefore, OrderKeyOf, OrderTouch> order_;
+    uint32_t unplacedFrom_ = UINT32_MAX;  // files from this id on are not in order_ yet
     size_t live_ = 0, gone_ = 0;
     size_t compactAfter_;
 };

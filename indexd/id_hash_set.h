@@ -37,6 +37,21 @@ public:
         }
     }
 
+    // Asks the cache for the slot where a probe for this hash begins.
+    void prefetch(uint64_t hash) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[hash & mask_]);
+    }
+    // The first stored id whose half-hash agrees (likely the key's), or kNone:
+    // what a caller fetches ahead of the probe proper.
+    uint32_t likely(uint64_t hash) const {
+        if (slots_.empty()) return kNone;
+        const uint32_t tag = TagOf(hash);
+        for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
+            const uint32_t id = IdOf(slots_[i]);
+            if (id == kNone || TagOf(slots_[i]) == tag) return id;
+        }
+    }
+
     // Adds an id whose key is not yet stored; hashOf gives the hash of a stored id.
     template <class HashOf>
     void insert(uint64_t hash, uint32_t id, HashOf&& hashOf) {

@@ -2,20 +2,27 @@
 // File ids kept in the order results are given (the caller's "before"), in
 // chunks of a few hundred so that adding or removing one moves little; a
 // search walks them from the front and stops once it has enough. The last
-// id of every chunk and a key of it (a number that orders as "before" does
+// id of every chunk and a key of it (a value that orders as "before" does
 // wherever two keys differ) sit in arrays of their own, so that finding a
-// chunk mostly compares numbers in one place.
+// chunk mostly compares keys in one place.
+//
+// Ids of far-apart records are slow to compare (each one a cache miss), so
+// a batch of ids is placed a group at a time: the searches of a group step
+// together, each step first asking the caller to fetch (touch) the records
+// it will compare, so the misses of the group overlap.
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
+#include <utility>
 #include <vector>
 
+template <class Before, class KeyOf, class Touch>
 class OrderedIds {
 public:
-    using Before = std::function<bool(uint32_t, uint32_t)>;
-    using Key = std::function<uint64_t(uint32_t)>;
-    OrderedIds(Before before, Key key) : before_(std::move(before)), key_(std::move(key)) {}
+    using Key = decltype(std::declval<const KeyOf&>()(uint32_t{}));
+
+    OrderedIds(Before before, KeyOf key, Touch touch)
+        : before_(std::move(before)), key_(std::move(key)), touch_(std::move(touch)) {}
 
     void insert(uint32_t id) {
         if (chunks_.empty()) {
@@ -29,6 +36,31 @@ public:
         ++size_;
         noteLast(c);
         if (chunk.size() >= 2 * kChunk) split(c);
+    }
+
+    // Inserts many ids (the same as one by one, in less time).
+    void insert(std::vector<uint32_t> ids) {
+        std::sort(ids.begin(), ids.end(), before_);
+        size_t from = 0;
+        if (chunks_.empty() && !ids.empty()) insert(ids[from++]);
+        Place places[kGroup];
+        for (; from < ids.size(); from += kGroup) {
+            const size_t n = std::min(ids.size() - from, kGroup);
+            find(ids.data() + from, n, places);
+            // From the last: each goes in before those after it, at the
+            // place found for it, and splits wait until all are in.
+            for (size_t i = n; i-- > 0;) {
+                auto& chunk = chunks_[places[i].chunk];
+                chunk.insert(chunk.begin() + static_cast<std::ptrdiff_t>(places[i].at), ids[from + i]);
+            }
+            size_ += n;
+            for (size_t i = n; i-- > 0;) {
+                const size_t c = places[i].chunk;
+                if (i + 1 < n && places[i + 1].chunk == c) continue;
+                noteLast(c);
+                if (chunks_[c].size() >= 2 * kChunk) split(c);
+            }
+        }
     }
 
     // Removes an id that is here; the order of the ids must be as when it came.
@@ -47,6 +79,38 @@ public:
             lastKeys_.erase(lastKeys_.begin() + static_cast<std::ptrdiff_t>(c));
         } else {
             noteLast(c);
+        }
+    }
+
+    // Removes many ids that are here (the same as one by one).
+    void erase(const std::vector<uint32_t>& ids) {
+        Place places[kGroup];
+        for (size_t from = 0; from < ids.size() && !chunks_.empty(); from += kGroup) {
+            const size_t n = std::min(ids.size() - from, kGroup);
+            find(ids.data() + from, n, places);
+            for (size_t i = 0; i < n; ++i)
+                if (places[i].at >= chunks_[places[i].chunk].size() ||
+                    chunks_[places[i].chunk][places[i].at] != ids[from + i])
+                    places[i].chunk = SIZE_MAX;  // not here
+            // From the last place to the first, so the places before stay true.
+            std::sort(places, places + n, [](const Place& x, const Place& y) {
+                return x.chunk != y.chunk ? x.chunk > y.chunk : x.at > y.at;
+            });
+            for (size_t i = 0; i < n; ++i) {
+                const size_t c = places[i].chunk;
+                if (c == SIZE_MAX) continue;
+                auto& chunk = chunks_[c];
+                chunk.erase(chunk.begin() + static_cast<std::ptrdiff_t>(places[i].at));
+                --size_;
+                if (i + 1 < n && places[i + 1].chunk == c) continue;
+                if (chunk.empty()) {
+                    chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(c));
+                    lastIds_.erase(lastIds_.begin() + static_cast<std::ptrdiff_t>(c));
+                    lastKeys_.erase(lastKeys_.begin() + static_cast<std::ptrdiff_t>(c));
+                } else {
+                    noteLast(c);
+                }
+            }
         }
     }
 
@@ -70,6 +134,7 @@ public:
 
 private:
     static constexpr size_t kChunk = 256;
+    static constexpr size_t kGroup = 16;
 
     void noteLast(size_t c) {
         lastIds_[c] = chunks_[c].back();
@@ -78,7 +143,7 @@ private:
 
     // The first chunk whose last id is not before this one (the last chunk if none).
     size_t chunkFor(uint32_t id) const {
-        const uint64_t key = key_(id);
+        const Key key = key_(id);
         size_t lo = 0, hi = chunks_.size() - 1;
         while (lo < hi) {
             const size_t mid = (lo + hi) / 2;
@@ -90,6 +155,70 @@ private:
         }
         return lo;
     }
+
+    struct Place {
+        size_t chunk, at;  // where the id is or would go: chunkFor, then lower_bound in it
+    };
+
+    // The places of ids[0, n), found side by side: a step of each search at a
+    // time, each first touching the record its next comparison reads, so the
+    // cache misses of the group overlap.
+    void find(const uint32_t* ids, size_t n, Place* places) {
+        struct Search {
+            Key key;
+            bool inChunk;  // else still choosing the chunk
+            size_t lo, hi;
+            uint32_t other;  // the id it compares next
+        };
+        Search searches[kGroup];
+        // Compares keys while they decide, then says whether a record must be read.
+        auto settle = [&](Search& s) {
+            if (!s.inChunk) {
+                while (s.lo < s.hi) {
+                    const size_t mid = (s.lo + s.hi) / 2;
+                    if (lastKeys_[mid] == s.key) return true;
+                    if (lastKeys_[mid] < s.key)
+                        s.lo = mid + 1;
+                    else
+                        s.hi = mid;
+                }
+                s.inChunk = true;
+                places[&s - searches].chunk = s.lo;
+                s.hi = chunks_[s.lo].size();
+                s.lo = 0;
+            }
+            if (s.lo >= s.hi) return false;
+            __builtin_prefetch(&chunks_[places[&s - searches].chunk][(s.lo + s.hi) / 2]);
+            return true;
+        };
+        size_t active = 0;
+        for (size_t i = 0; i < n; ++i) {
+            searches[i] = {key_(ids[i]), false, 0, chunks_.size() - 1, 0};
+            active += settle(searches[i]);
+        }
+        while (active > 0) {
+            for (size_t i = 0; i < n; ++i) {
+                Search& s = searches[i];
+                if (s.lo >= s.hi) continue;
+                const size_t mid = (s.lo + s.hi) / 2;
+                s.other = s.inChunk ? chunks_[places[i].chunk][mid] : lastIds_[mid];
+                touch_(s.other);
+            }
+            active = 0;
+            for (size_t i = 0; i < n; ++i) {
+                Search& s = searches[i];
+                if (s.lo >= s.hi) continue;
+                const size_t mid = (s.lo + s.hi) / 2;
+                if (before_(s.other, ids[i]))
+                    s.lo = mid + 1;
+                else
+                    s.hi = mid;
+                active += settle(s);
+            }
+        }
+        for (size_t i = 0; i < n; ++i) places[i].at = searches[i].lo;
+    }
+
     void split(size_t c) {
         auto& chunk = chunks_[c];
         std::vector<uint32_t> upper(chunk.begin() + static_cast<std::ptrdiff_t>(kChunk), chunk.end());
@@ -97,15 +226,16 @@ private:
         chunk.shrink_to_fit();
         chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(c) + 1, std::move(upper));
         lastIds_.insert(lastIds_.begin() + static_cast<std::ptrdiff_t>(c) + 1, 0);
-        lastKeys_.insert(lastKeys_.begin() + static_cast<std::ptrdiff_t>(c) + 1, 0);
+        lastKeys_.insert(lastKeys_.begin() + static_cast<std::ptrdiff_t>(c) + 1, Key{});
         noteLast(c);
         noteLast(c + 1);
     }
 
     Before before_;
-    Key key_;
+    KeyOf key_;
+    Touch touch_;
     std::vector<std::vector<uint32_t>> chunks_;
     std::vector<uint32_t> lastIds_;
-    std::vector<uint64_t> lastKeys_;
+    std::vector<Key> lastKeys_;
     size_t size_ = 0;
 };

@@ -22,8 +22,7 @@ uint32_t TermIndex::Trigram(const char* p) {
            uint32_t(static_cast<unsigned char>(p[2]));
 }
 
-uint32_t TermIndex::termId(std::string_view text) {
-    const uint64_t hash = HashOfTerm(text);
+uint32_t TermIndex::termId(std::string_view text, uint64_t hash) {
     uint32_t id = byText_.find(hash, [&](uint32_t t) { return terms_[t].text == text; });
     if (id != IdHashSet::kNone) return id;
     id = static_cast<uint32_t>(terms_.size());
@@ -48,6 +47,15 @@ void TermIndex::indexTrigrams(uint32_t term) {
 }
 
 void TermIndex::add(uint32_t file, const std::vector<std::string_view>& foldedTexts) {
+    // The file's terms are looked up together: their hash slots, then their
+    // entries and the ends of their lists, are asked of the cache first, so
+    // that the misses overlap.
+    struct Found {
+        std::string_view text;
+        uint64_t hash;
+    };
+    thread_local std::vector<Found> found;
+    found.clear();
     for (std::string_view text : foldedTexts) {
         size_t i = 0;
         while (i < text.size()) {
@@ -55,12 +63,21 @@ void TermIndex::add(uint32_t file, const std::vector<std::string_view>& foldedTe
             const size_t start = i;
             while (i < text.size() && !IsTermBreak(text[i])) ++i;
             if (i == start) continue;
-            std::vector<uint32_t>& files = terms_[termId(text.substr(start, i - start))].files;
-            // A term twice in one file is listed once: the file's ids arrive together.
-            if (files.empty() || files.back() != file) {
-                files.push_back(file);
-                ++postings_;
-            }
+            found.push_back({text.substr(start, i - start), HashOfTerm(text.substr(start, i - start))});
+            byText_.prefetch(found.back().hash);
+        }
+    }
+    for (const Found& f : found)
+        if (const uint32_t t = byText_.likely(f.hash); t != IdHashSet::kNone) __builtin_prefetch(&terms_[t]);
+    for (const Found& f : found)
+        if (const uint32_t t = byText_.likely(f.hash); t != IdHashSet::kNone)
+            __builtin_prefetch(terms_[t].files.data() + terms_[t].files.size());
+    for (const Found& f : found) {
+        std::vector<uint32_t>& files = terms_[termId(f.text, f.hash)].files;
+        // A term twice in one file is listed once: the file's ids arrive together.
+        if (files.empty() || files.back() != file) {
+            files.push_back(file);
+            ++postings_;
         }
     }
 }

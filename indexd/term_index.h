@@ -46,7 +46,7 @@ private:
     };
     static uint32_t Trigram(const char* p);
     static uint32_t Bigram(const char* p);
-    uint32_t termId(std::string_view text);
+    uint32_t termId(std::string_view text, uint64_t hash);
     void indexTrigrams(uint32_t term);
 
     std::vector<Term> terms_;
