@@ -3,8 +3,8 @@
 // percentile, one at a time and as a burst from every user) and the
 // server's resident memory for that load.
 //
-// The server runs in this process, on 127.0.0.201, its users coming from two
-// hundred loopback addresses within its limits per address; logins use the smallest
+// The server runs in this process, on 127.0.0.201, each user coming from a
+// loopback address of its own; logins use the smallest
 // password-hash cost so that setting up 500 users takes seconds (a separate
 // benchmark gives the cost of one login hash at the default).
 

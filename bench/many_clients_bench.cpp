@@ -1,143 +1,388 @@
-// The index server as its own process with many users logged in at once,
-// each sharing its files, while one more client searches: the server's own
-// CPU time per search (from /proc) and the latency a client sees, for a
-// common word, a rare word, two words and everything (limit 50). The same
-// catalogue is measured twice: held by few users (few connections) and by
-// ten times as many users with a tenth of the files each, so the figures
-// show what the connections themselves cost.
+// The index server as its own process with a community logged in at once:
+// every user comes from an address of its own, holds a session and a
+// search connection, and shares its list in the client's batches of 50
+// files (tag text from the tests' generator of realistic catalogues).
+// Reports, as the clients see them: login time, batch intake, search
+// latency for a common word, a rare word, two words and everything (limit
+// 50), file requests and the lists that show them, a keep-alive line
+// answered while all this goes on (the loop's responsiveness), and what
+// one user logging out costs, up to the pause of the index renumbering its
+// files once many have gone; from /proc, the server's CPU time per search
+// and its resident memory.
 //
-//   many_clients_bench [USERS FILES_PER_USER]   default 10000 x 100
+//   many_clients_bench [USERS FILES_PER_USER [IN_FLIGHT]]   default 10000 x 1000, 32
 //
-// Every user holds a session and the server keeps a search connection per
-// user too, so 10,000 users need more than 20,000 descriptors in the server:
-// where the hard limit is 20,000 the server says how many it can take, and
-// 9,500 is the most that fits.
+// (IN_FLIGHT users log in and send their lists at once.)
+// The same files are measured twice: held by USERS / 10 users (few
+// connections: the idle figure) and by USERS users, so the server's time
+// per search shows what the connections themselves cost.
 //
-// It runs sondrel-indexd on 127.0.0.203 with the smallest password-hash cost
-// (logins take milliseconds); the users connect from two hundred loopback
-// addresses, within the server's limits per address.
+// Each user takes two descriptors in the server and two in this program:
+// the bench raises its descriptor limit (as root, up to fs.nr_open) before
+// starting the server, which inherits it; when it cannot, it runs as many
+// users as fit and says so. 10,000 users x 1,000 files take about 5 GB in
+// the server. sondrel-indexd runs on 127.0.0.203 with the smallest
+// password-hash cost, its log in /tmp/indexd-many-*/indexd.log.
 
+#include <fcntl.h>
 #include <signal.h>
-#include <sys/socket.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <memory>
+#include <mutex>
+#include <random>
 #include <string>
+#include <thread>
+#include <unordered_set>
 #include <vector>
 
-#include "app/str_args.h"
 #include "bench_process.h"
-#include "index_wire_client.h"
-#include "session/block_codec.h"
+#include "indexd/shared_file.h"
+#include "support/generated_catalogue.h"
+#include "text/case_fold.h"
+#include "user_swarm.h"
 
 namespace {
 
 constexpr const char* kAddress = "127.0.0.203";
+constexpr size_t kBatchRows = 50;  // what the client sends at once
+constexpr int kSearchesPerKind = 1000;
+constexpr int kRequests = 200;
 using Clock = std::chrono::steady_clock;
 
-// Tag text of a file: a few thousand artists, words with a long tail.
-std::string Word(size_t rank) {
-    static const char* const kSyllables[] = {"ža", "lva", "ri",  "nis", "ka", "mo", "šu",  "lė", "tu", "rą",
-                                             "pe", "ko",  "dži", "au",  "be", "ro", "čia", "in", "gy", "va"};
-    std::string w;
-    for (size_t r = rank + 1; r; r /= 20) w += kSyllables[r % 20];
-    return w;
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
 }
 
-void Measure(const std::string& indexd, size_t users, size_t files) {
-    char db[] = "/tmp/indexd-many-XXXXXX";
-    if (!::mkdtemp(db)) std::abort();
-    const pid_t server =
-        Spawn({indexd, "--address", kAddress, "--db", std::string(db) + "/indexd.db", "--max-users",
-               std::to_string(users + 1000), "--per-host", std::to_string(users / 100 + 100), "--memory", "16000",
-               "--http-port", "0", "--password-hash", "minimal", "--login-limit", "3600", "--quiet"});
-    std::unique_ptr<IndexWireClient> probe;
-    for (int i = 0; i < 200; ++i) {
-        probe = std::make_unique<IndexWireClient>(kAddress, 1500);
-        if (probe->connected()) break;
-        ::usleep(20000);
+struct Spread {
+    double median = 0, p99 = 0, max = 0;
+};
+
+Spread Of(std::vector<double> v) {
+    if (v.empty()) return {};
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 2], v[v.size() * 99 / 100], v.back()};
+}
+
+std::string Shown(const Spread& s) {
+    char text[96];
+    std::snprintf(text, sizeof text, "median %.3f ms, p99 %.3f ms, max %.3f ms", s.median, s.p99, s.max);
+    return text;
+}
+
+// Descriptors: the server and this program each need two for every user.
+// Raises the limit when it is too low for `users` and it may (as root with
+// CAP_SYS_RESOURCE); the users that fit in what it is then.
+size_t FitDescriptors(size_t users) {
+    const size_t wanted = 2 * users + 1024;
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_max < wanted) {
+        size_t most = 1u << 20;
+        std::ifstream("/proc/sys/fs/nr_open") >> most;
+        const rlimit raised{std::min<rlim_t>(wanted, most), std::min<rlim_t>(wanted, most)};
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+        else
+            std::printf("cannot raise the hard descriptor limit of %zu to %zu (%s)\n", size_t(limit.rlim_max), wanted,
+                        std::strerror(errno));
     }
-    probe.reset();
-    const long rssBefore = RssKiB(std::to_string(server));
-    const auto begin = Clock::now();
-    std::vector<std::unique_ptr<IndexWireClient>> sessions;
-    size_t seed = 1;
-    auto next = [&seed] { return seed = seed * 6364136223846793005ull + 1442695040888963407ull, seed >> 33; };
-    for (size_t u = 0; u < users; ++u) {
-        auto s = std::make_unique<IndexWireClient>(kAddress, 1500, static_cast<int>(u));
-        s->line();
-        const std::string name = "user" + std::to_string(u);
-        s->send("230 USERDATA " + name + ":" + name + "@example.org:pw:Vilnius:1\n");
-        s->block();
-        for (size_t done = 0; done < files;) {
-            std::string lines;
-            for (size_t f = 0; f < 250 && done < files; ++f, ++done) {
-                const size_t artist = next() % 5000, a = next() % 40000, b = next() % 40000;
-                lines += "230 POST|" + std::string(kAddress) + "|" + name + "|" + Word(artist) + " " +
-                         Word(artist * 7) + "|" + Word(a % 97 == 0 ? a : a % 3000) + " " + Word(b) + "|" +
-                         Word(artist * 3) + "|2001|128|" + std::to_string(1000000 + next() % 9000000) + "|NULL|" +
-                         Word(artist) + " - " + Word(a) + " " + std::to_string(done) + ".mp3|/music/|\r\n";
-            }
-            s->send(ClientBlock(lines));
-            s->block();
-        }
-        sessions.push_back(std::move(s));
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    // The server keeps 64 for itself, 256 for web and 64 for probe
+    // connections, and takes half the rest for sessions, half for searches
+    // (server_limits.cpp); two sessions here are the bench's own.
+    const size_t d = limit.rlim_cur;
+    const size_t fit = d > 1024 ? (d - 64 - 256 - 64) / 2 - 8 : 0;
+    if (fit < users) std::printf("descriptor limit %zu: %zu users fit in the server, not %zu\n", d, fit, users);
+    return std::min(fit, users);
+}
+
+std::string PostLine(const SharedFile& f, const std::string& user) {
+    auto v = [](const std::string& s) { return s.empty() ? std::string("NULL") : s; };
+    return "230 POST|" + std::string(kAddress) + "|" + user + "|" + v(f.artist) + "|" + v(f.song) + "|" + v(f.album) +
+           "|" + v(f.year) + "|" + v(f.quality) + "|" + v(f.size) + "|" + v(f.comment) + "|" + f.file + "|/music/|\r\n";
+}
+
+// `count` files of one user's list, no file name twice.
+std::vector<SharedFile> DistinctFiles(GeneratedCatalogue& g, size_t count) {
+    std::vector<SharedFile> list;
+    std::unordered_set<std::string> names;
+    while (list.size() < count)
+        for (SharedFile& f : g.files(count - list.size()))
+            if (names.insert(f.file).second) list.push_back(std::move(f));
+    return list;
+}
+
+std::string SearchLine(const std::string& text, const std::string& own) {
+    return "230 SEARCH|" + text + "|NONE|NONE|NONE|NONE|NONE|50|NONE|" + own + "|\n";
+}
+
+std::string FirstWord(const std::string& text) {
+    const std::string folded = FoldCase(text);
+    return folded.substr(0, folded.find(' '));
+}
+
+// A logged-in client that sends a keep-alive line ("250 VERSION") every
+// millisecond and keeps the answer times, by phase of the run.
+class Monitor {
+public:
+    explicit Monitor(size_t from) : client_(kAddress, 1500, static_cast<long>(from)) {
+        client_.line();
+        client_.send("230 USERDATA monitor:m@example.org:pw:Vilnius:1\n");
+        if (client_.answer().rfind("USER OK", 0) != 0) std::abort();
+        thread_ = std::thread([this] { run(); });
     }
-    const double setup = std::chrono::duration<double>(Clock::now() - begin).count();
-    const long rssLoaded = RssKiB(std::to_string(server));
-    std::printf(
-        "%zu users x %zu files logged in (%.0f s to log in and send): server resident %.0f MiB, %.0f bytes "
-        "a file\n",
-        users, files, setup, double(rssLoaded - rssBefore) / 1024.0,
-        double(rssLoaded - rssBefore) * 1024.0 / double(users * files));
-    IndexWireClient search(kAddress, 1600);
-    const char* const kinds[] = {"common word", "rare word", "two words", "everything"};
-    for (int kind = 0; kind < 4; ++kind) {
-        std::vector<double> ms;
-        const int searches = 200;
-        const double cpuBefore = ProcessCpu(server);
-        for (int i = 0; i < searches; ++i) {
-            std::string text;
-            switch (kind) {
-                case 0:
-                    text = Word(next() % 20);
-                    break;
-                case 1:
-                    text = Word(3000 + next() % 37000);
-                    break;
-                case 2:
-                    text = Word(next() % 5000) + " " + Word(next() % 3000);
-                    break;
-                default:
-                    text = "NONE";
+    ~Monitor() {
+        phase_ = kStop;
+        thread_.join();
+    }
+    // Phase 0 pauses the pings.
+    void phase(int p) { phase_ = p; }
+    std::vector<double> times(int p) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return times_[static_cast<size_t>(p)];
+    }
+
+private:
+    static constexpr int kStop = -1;
+    void run() {
+        for (int p; (p = phase_) != kStop;) {
+            if (p == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
             }
             const auto start = Clock::now();
-            search.send("230 SEARCH|" + text + "|NONE|NONE|NONE|NONE|NONE|50|NONE|user" +
-                        std::to_string(next() % users) + "|\n");
-            search.block();
-            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            client_.send("250 VERSION\n");
+            if (client_.line() != "203 011") std::abort();
+            const double ms = Ms(Clock::now() - start);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                times_[static_cast<size_t>(p)].push_back(ms);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        const double cpu = (ProcessCpu(server) - cpuBefore) * 1000.0 / searches;
-        std::sort(ms.begin(), ms.end());
-        std::printf("  %-12s server CPU %.3f ms a search; latency median %.3f ms, p99 %.3f ms\n", kinds[kind], cpu,
-                    ms[ms.size() / 2], ms[ms.size() * 99 / 100]);
     }
+    IndexWireClient client_;
+    std::thread thread_;
+    std::atomic<int> phase_{0};
+    std::mutex mutex_;
+    std::vector<double> times_[4];
+};
+
+enum Phase { kPaused, kLoading, kQuiet, kAsking };
+
+void Measure(size_t users, size_t listsPerUser, size_t filesPerList, size_t inFlight, bool detailed) {
+    const size_t lists = users * listsPerUser, files = lists * filesPerList;
+    char dir[] = "/tmp/indexd-many-XXXXXX";
+    if (!::mkdtemp(dir)) std::abort();
+    const std::string log = std::string(dir) + "/indexd.log";
+    const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // The lists' memory share is an estimate of about 650 bytes a file: room for all.
+    const size_t memoryMiB = std::max<size_t>(2048, files * 1000 / 3 * 4 / (1u << 20));
+    const pid_t server = Spawn({SONDREL_INDEXD_PATH, "--address", kAddress, "--db", std::string(dir) + "/indexd.db",
+                                "--max-users", std::to_string(users + 16), "--memory", std::to_string(memoryMiB),
+                                "--idle-limit", "86400", "--http-port", "0", "--password-hash", "minimal"},
+                               -1, logFd);
+    ::close(logFd);
+    for (int i = 0; i < 500; ++i) {
+        if (IndexWireClient(kAddress, 1500).connected()) break;
+        ::usleep(20000);
+    }
+    const std::string pid = std::to_string(server);
+    std::printf("\n== %zu users x %zu files (%zu files), %zu logging in at a time\n", users,
+                listsPerUser * filesPerList, files, inFlight);
+    {
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);)
+            if (line.find("listening") != std::string::npos || line.find("descriptor limit") != std::string::npos)
+                std::printf("   server: %s\n", line.substr(line.find("indexd: ") + 8).c_str());
+    }
+    const long rssBefore = RssKiB(pid);
+
+    // The same files for either number of users: list i of the generator
+    // goes to user i / listsPerUser.
+    GeneratedCatalogue::Shape shape{std::min<size_t>(200000, 10000 + files / 20), std::max<size_t>(1000, files / 200),
+                                    std::max<size_t>(10000, files / 5)};
+    GeneratedCatalogue g(42, shape);
+    std::vector<SharedFile> sample;  // one file of every list: two-word searches and requests
+    size_t rows = 0, held = 0;
+    UserSwarm swarm(kAddress, inFlight);
+    Monitor monitor(users + 1);
+    monitor.phase(kLoading);
+    const double cpuBefore = ProcessCpu(server), ownBefore = OwnCpu();
+    const auto begin = Clock::now();
+    swarm.bringIn(users, [&](size_t u) {
+        UserSwarm::Newcomer n{"user" + std::to_string(u), u, {}};
+        std::string batch;
+        size_t inBatch = 0;
+        std::unordered_set<std::string> names;  // a name listed twice keeps the later file
+        for (size_t l = 0; l < listsPerUser; ++l) {
+            const std::vector<SharedFile> list = DistinctFiles(g, filesPerList);
+            sample.push_back(list[g.pick(list.size())]);
+            for (const SharedFile& f : list) {
+                batch += PostLine(f, n.name);
+                if (++inBatch == kBatchRows) n.batches.push_back(ClientBlock(batch)), batch.clear(), inBatch = 0;
+                names.insert(f.file);
+            }
+            rows += list.size();
+        }
+        held += names.size();
+        if (inBatch) n.batches.push_back(ClientBlock(batch));
+        return n;
+    });
+    const double loadSeconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    const double serverLoadCpu = ProcessCpu(server) - cpuBefore, ownLoadCpu = OwnCpu() - ownBefore;
+    monitor.phase(kPaused);
+    const long rssLoaded = RssKiB(pid);
+    std::printf("   in: %zu users sent %zu files (%zu held) in %.1f s; server CPU %.1f s, this program %.1f s\n", users,
+                rows, held, loadSeconds, serverLoadCpu, ownLoadCpu);
+    std::printf("   server resident %.0f MiB (%.0f bytes a file)\n", double(rssLoaded - rssBefore) / 1024.0,
+                double(rssLoaded - rssBefore) * 1024.0 / double(held));
+    std::printf("   login                %s\n", Shown(Of(swarm.loginMs)).c_str());
+    const size_t lastTenth = swarm.loginMs.size() - swarm.loginMs.size() / 10;
+    std::printf(
+        "   login, last tenth    %s\n",
+        Shown(Of(std::vector<double>(swarm.loginMs.begin() + static_cast<long>(lastTenth), swarm.loginMs.end())))
+            .c_str());
+    std::printf("   batch of %zu          %s\n", kBatchRows, Shown(Of(swarm.batchMs)).c_str());
+    std::printf("   whole list           %s\n", Shown(Of(swarm.listMs)).c_str());
+    std::printf("   keep-alive meanwhile %s (%zu)\n", Shown(Of(monitor.times(kLoading))).c_str(),
+                monitor.times(kLoading).size());
+
+    // All connected, nobody asking: what the loop's own rounds (its once a
+    // second look at every connection's time limits) cost.
+    monitor.phase(kQuiet);
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    monitor.phase(kPaused);
+    std::printf("   keep-alive, all quiet %s (%zu)\n", Shown(Of(monitor.times(kQuiet))).c_str(),
+                monitor.times(kQuiet).size());
+
+    // Searches and requests, each from a user's own connection; drawn from
+    // the generator after the lists, so both runs ask the same.
+    std::mt19937_64 who(7);
+    auto anyone = [&] { return std::uniform_int_distribution<size_t>(0, swarm.users.size() - 1)(who); };
+    const char* const kinds[] = {"common word", "rare word", "two words", "everything"};
+    std::vector<std::string> texts[4];
+    for (int i = 0; i < kSearchesPerKind; ++i) {
+        texts[0].push_back(g.word().size() >= 3 ? g.word() : "love");
+        texts[1].push_back(g.rareWord());
+        const SharedFile& f = sample[g.pick(sample.size())];
+        texts[2].push_back(FirstWord(f.artist) + " " + FirstWord(f.song));
+        texts[3].push_back("NONE");
+    }
+    // The server's time per search is taken with nothing else going on.
+    for (int kind = 0; kind < 4; ++kind) {
+        std::vector<double> ms;
+        const double cpu0 = ProcessCpu(server);
+        size_t bytes = 0;
+        for (const std::string& text : texts[kind]) {
+            UserSwarm::User& u = swarm.users[anyone()];
+            const auto start = Clock::now();
+            const WireReply r = u.search.exchange(SearchLine(text, u.name));
+            ms.push_back(Ms(Clock::now() - start));
+            if (!r.block()) WireSocket::Fail(("search: " + r.line).c_str());
+            bytes += r.announced();
+        }
+        const double cpu = (ProcessCpu(server) - cpu0) * 1000.0 / kSearchesPerKind;
+        std::printf("   %-12s server CPU %.3f ms a search; latency %s (%.0f bytes of results)\n", kinds[kind], cpu,
+                    Shown(Of(ms)).c_str(), double(bytes) / kSearchesPerKind);
+    }
+    std::vector<double> requestMs, uploadMs, downloadMs;
+    monitor.phase(kAsking);
+    for (int i = 0; i < kRequests; ++i) {
+        const size_t from = anyone(), to = anyone();
+        if (from == to) continue;
+        UserSwarm::User& requester = swarm.users[from];
+        UserSwarm::User& owner = swarm.users[to];
+        const SharedFile& f = sample[to * listsPerUser];
+        auto start = Clock::now();
+        std::string said = requester.session
+                               .exchange("230 REQUEST|INSERT|" + requester.name + "|" + owner.name + "|" + f.file +
+                                         "|" + f.size + "|" + kAddress + "|\n")
+                               .content();
+        requestMs.push_back(Ms(Clock::now() - start));
+        if (said.rfind("REQUEST OK", 0) != 0) WireSocket::Fail(("request: " + said).c_str());
+        start = Clock::now();
+        said = owner.session.exchange("230 UPLOADLIST\n").content();
+        uploadMs.push_back(Ms(Clock::now() - start));
+        if (said.find(f.file) == std::string::npos) WireSocket::Fail("the upload list lacks the request");
+        start = Clock::now();
+        requester.session.exchange("230 DOWNLOADLIST\n");
+        downloadMs.push_back(Ms(Clock::now() - start));
+    }
+    std::printf("   request              %s\n", Shown(Of(requestMs)).c_str());
+    std::printf("   owner's upload list  %s\n", Shown(Of(uploadMs)).c_str());
+    std::printf("   download list        %s\n", Shown(Of(downloadMs)).c_str());
+    std::printf("   keep-alive meanwhile %s\n", Shown(Of(monitor.times(kAsking))).c_str());
+    monitor.phase(kPaused);
+
+    if (detailed) {
+        // Users leave one at a time; after each, a keep-alive line from
+        // another client waits for the server to have dropped its files.
+        // Once a good share of all files is gone the index renumbers the
+        // rest, and that logout's keep-alive shows the pause.
+        IndexWireClient pinger(kAddress, 1500, static_cast<long>(users + 2));
+        pinger.line();
+        pinger.send("230 USERDATA pinger:p@example.org:pw:Vilnius:1\n");
+        if (pinger.answer().rfind("USER OK", 0) != 0) std::abort();
+        auto ping = [&] {
+            const auto start = Clock::now();
+            pinger.send("250 VERSION\n");
+            if (pinger.line() != "203 011") std::abort();
+            return Ms(Clock::now() - start);
+        };
+        std::vector<double> quiet, leaving;
+        for (int i = 0; i < 200; ++i) quiet.push_back(ping());
+        const size_t leave = swarm.users.size() / 2;
+        const double cpu0 = ProcessCpu(server);
+        const auto start = Clock::now();
+        for (size_t i = 0; i < leave; ++i) {
+            swarm.users.back().session.close();
+            swarm.users.back().search.close();
+            swarm.users.pop_back();
+            leaving.push_back(ping());
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const double cpu = ProcessCpu(server) - cpu0;
+        const auto slowest = std::max_element(leaving.begin(), leaving.end());
+        std::printf("   keep-alive, quiet    %s\n", Shown(Of(quiet)).c_str());
+        std::printf("   after each of %zu logouts %s; the slowest after logout %zu\n", leave,
+                    Shown(Of(leaving)).c_str(), size_t(slowest - leaving.begin()) + 1);
+        std::printf("   logouts took %.1f s, server CPU %.3f ms a logout; resident now %.0f MiB\n", seconds,
+                    cpu * 1000.0 / double(leave), double(RssKiB(pid)) / 1024.0);
+    }
+    std::printf("   server peak resident %.0f MiB\n", double(RssKiB(pid, "VmHWM:")) / 1024.0);
+    size_t notTaken = 0;
+    {
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);)
+            if (line.find("not taken") != std::string::npos || line.find("over the") != std::string::npos) ++notTaken;
+    }
+    if (notTaken) std::printf("   %zu batches were not taken whole (see %s)\n", notTaken, log.c_str());
     std::fflush(stdout);
-    sessions.clear();
+    swarm.users.clear();
     ::kill(server, SIGTERM);
     int status = 0;
     ::waitpid(server, &status, 0);
-    std::filesystem::remove_all(db);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const size_t users = argc > 2 ? std::stoul(argv[1]) : 10000;
-    const size_t files = argc > 2 ? std::stoul(argv[2]) : 100;
-    Measure(SONDREL_INDEXD_PATH, users / 10, files * 10);  // few connections
-    Measure(SONDREL_INDEXD_PATH, users, files);            // many
+    size_t users = argc > 2 ? std::stoul(argv[1]) : 10000;
+    const size_t files = argc > 2 ? std::stoul(argv[2]) : 1000;
+    const size_t inFlight = argc > 3 ? std::stoul(argv[3]) : 32;
+    ::signal(SIGPIPE, SIG_IGN);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    users = FitDescriptors(users);
+    Measure(users / 10, 10, files, inFlight, false);  // few connections: the idle figure
+    Measure(users, 1, files, inFlight, true);         // many
 }

@@ -1,0 +1,213 @@
+// Many users of one index server, driven from one thread with epoll so that
+// the benchmark's thousands of sockets cost it nothing while they are
+// quiet: each user logs in, sends its shared-file list in the client's
+// batches and opens its search connection, a few users at a time (the rest
+// wait their turn). What each step took, as its client saw it. Once in, a
+// user's sockets serve one exchange at a time (WireSocket::exchange).
+#pragma once
+
+#include <poll.h>
+#include <sys/epoll.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "index_wire_client.h"
+
+// A non-blocking connection to the server with what it has sent so far.
+class WireSocket {
+public:
+    WireSocket() = default;
+    WireSocket(const char* address, int port, long from) : fd_(ConnectTo(address, port, from, SOCK_NONBLOCK)) {
+        if (fd_ < 0) std::abort();
+    }
+    WireSocket(WireSocket&& o) noexcept { *this = std::move(o); }
+    WireSocket& operator=(WireSocket&& o) noexcept {
+        std::swap(fd_, o.fd_);
+        std::swap(in_, o.in_);
+        std::swap(out_, o.out_);
+        return *this;
+    }
+    ~WireSocket() { close(); }
+
+    int fd() const { return fd_; }
+    bool open() const { return fd_ >= 0; }
+    void close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+    void queue(const std::string& bytes) { out_ += bytes; }
+    // Writes what the socket takes; true once nothing is left to write.
+    bool flush() {
+        while (!out_.empty()) {
+            const ssize_t n = ::send(fd_, out_.data(), out_.size(), MSG_NOSIGNAL);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOTCONN)) return false;
+            if (n <= 0) Fail("send");
+            out_.erase(0, static_cast<size_t>(n));
+        }
+        return true;
+    }
+    // Reads what has come; a whole reply once there is one.
+    std::optional<WireReply> receive() {
+        if (std::optional<WireReply> r = in_.next()) return r;
+        char chunk[65536];
+        for (;;) {
+            const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOTCONN)) return in_.next();
+            if (n <= 0) Fail("the server closed a connection");
+            in_.append(chunk, static_cast<size_t>(n));
+            if (static_cast<size_t>(n) < sizeof chunk) return in_.next();
+        }
+    }
+    // Sends a request and waits for its reply.
+    WireReply exchange(const std::string& request) {
+        queue(request);
+        for (;;) {
+            const bool sent = flush();
+            if (sent)
+                if (std::optional<WireReply> r = receive()) return std::move(*r);
+            pollfd p{fd_, static_cast<short>(POLLIN | (sent ? 0 : POLLOUT)), 0};
+            if (::poll(&p, 1, 60000) != 1) Fail("no answer within a minute");
+        }
+    }
+
+    [[noreturn]] static void Fail(const char* what) {
+        std::fprintf(stderr, "many clients bench: %s (%s)\n", what, std::strerror(errno));
+        std::abort();
+    }
+
+private:
+    int fd_ = -1;
+    WireReplyReader in_;
+    std::string out_;
+};
+
+class UserSwarm {
+public:
+    using Clock = std::chrono::steady_clock;
+    struct User {
+        std::string name;
+        WireSocket session, search;
+    };
+    // One newcomer: its name, the address it comes from and its batches.
+    struct Newcomer {
+        std::string name;
+        size_t from;
+        std::vector<std::string> batches;
+    };
+    // As the clients saw them, in ms.
+    std::vector<double> loginMs, batchMs, listMs;
+
+    UserSwarm(const char* address, size_t inFlight) : address_(address), inFlight_(inFlight) {
+        epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+    }
+    ~UserSwarm() { ::close(epoll_); }
+
+    // Takes `count` newcomers, made one by one by `make` as the ones before
+    // get in; returns once all are logged in with their lists sent.
+    void bringIn(size_t count, const std::function<Newcomer(size_t)>& make) {
+        size_t made = 0;
+        std::vector<Arriving> arriving(inFlight_);
+        std::vector<size_t> idle;
+        for (size_t i = 0; i < inFlight_; ++i) idle.push_back(i);
+        size_t busy = 0;
+        while (made < count || busy > 0) {
+            while (made < count && !idle.empty()) {
+                const size_t slot = idle.back();
+                idle.pop_back();
+                Arriving& a = arriving[slot];
+                a = Arriving();
+                a.who = make(made++);
+                a.user.name = a.who.name;
+                a.user.session = WireSocket(address_, 1500, static_cast<long>(a.who.from));
+                watch(a.user.session.fd(), EPOLL_CTL_ADD, EPOLLIN | EPOLLOUT, slot);
+                ++busy;
+            }
+            epoll_event events[256];
+            const int n = ::epoll_wait(epoll_, events, 256, 60000);
+            if (n <= 0) WireSocket::Fail("no progress within a minute");
+            for (int i = 0; i < n; ++i) {
+                const size_t slot = events[i].data.u64;
+                if (step(arriving[slot], slot)) {
+                    ::epoll_ctl(epoll_, EPOLL_CTL_DEL, arriving[slot].user.session.fd(), nullptr);
+                    users.push_back(std::move(arriving[slot].user));
+                    idle.push_back(slot);
+                    --busy;
+                }
+            }
+        }
+    }
+
+    std::deque<User> users;
+
+private:
+    struct Arriving {
+        Newcomer who;
+        User user;
+        size_t next = 0;  // batches sent
+        bool greeted = false, loggedIn = false;
+        Clock::time_point sentAt, firstBatchAt;
+    };
+
+    void watch(int fd, int op, uint32_t events, size_t slot) {
+        epoll_event e{};
+        e.events = events;
+        e.data.u64 = slot;
+        if (::epoll_ctl(epoll_, op, fd, &e) != 0) WireSocket::Fail("epoll_ctl");
+    }
+
+    static double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+    void send(Arriving& a, size_t slot, const std::string& bytes) {
+        a.user.session.queue(bytes);
+        a.sentAt = Clock::now();
+        watch(a.user.session.fd(), EPOLL_CTL_MOD, a.user.session.flush() ? EPOLLIN : EPOLLIN | EPOLLOUT, slot);
+    }
+
+    // Moves a newcomer on with what has come; true once it is in.
+    bool step(Arriving& a, size_t slot) {
+        WireSocket& s = a.user.session;
+        if (!s.flush()) return false;
+        watch(s.fd(), EPOLL_CTL_MOD, EPOLLIN, slot);
+        while (std::optional<WireReply> r = s.receive()) {
+            const auto now = Clock::now();
+            if (!a.greeted) {
+                if (r->line.rfind("201 ", 0) != 0) WireSocket::Fail(("greeting: " + r->line).c_str());
+                a.greeted = true;
+                send(a, slot, "230 USERDATA " + a.who.name + ":" + a.who.name + "@example.org:pw:Vilnius:1\n");
+                continue;
+            }
+            if (!r->block()) WireSocket::Fail(("unexpected line: " + r->line).c_str());
+            const std::string said = r->content();
+            if (!a.loggedIn) {
+                if (said.rfind("USER OK", 0) != 0) WireSocket::Fail(("login: " + said).c_str());
+                a.loggedIn = true;
+                loginMs.push_back(Ms(now - a.sentAt));
+                a.firstBatchAt = now;
+            } else {
+                if (said.rfind("DATA OK", 0) != 0) WireSocket::Fail(("batch: " + said).c_str());
+                batchMs.push_back(Ms(now - a.sentAt));
+            }
+            if (a.next < a.who.batches.size()) {
+                send(a, slot, a.who.batches[a.next++]);
+                continue;
+            }
+            listMs.push_back(Ms(now - a.firstBatchAt));
+            a.user.search = WireSocket(address_, 1600, static_cast<long>(a.who.from));
+            return true;
+        }
+        return false;
+    }
+
+    const char* address_;
+    size_t inFlight_;
+    int epoll_;
+};
