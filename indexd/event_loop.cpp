@@ -18,7 +18,11 @@ namespace {
 
 constexpr size_t kReadChunk = 64 * 1024;
 constexpr int kAcceptsPerRound = 64;
-constexpr auto kTickInterval = std::chrono::seconds(1);
+constexpr auto kTickInterval = std::chrono::milliseconds(1000);
+// Each second's look at every connection is taken in this many parts, so
+// that with thousands of connections no one turn of the loop does it all.
+constexpr int kTickParts = 20;
+constexpr auto kTickPartInterval = kTickInterval / kTickParts;
 // A listener that cannot accept (no descriptor even in reserve) rests this long.
 constexpr auto kListenerPause = std::chrono::milliseconds(250);
 constexpr auto kNoteInterval = std::chrono::seconds(10);
@@ -200,7 +204,7 @@ void EventLoop::run() {
         }
         if (now >= nextTick_) {
             tick(now);
-            nextTick_ = now + kTickInterval;
+            nextTick_ = now + (connections_.empty() ? kTickInterval : kTickPartInterval);
         }
         settle();
         enforceBudget();
@@ -328,10 +332,17 @@ void EventLoop::writeTo(Connection& c) {
 }
 
 void EventLoop::tick(Clock::time_point now) {
-    for (auto& entry : connections_) {
-        Connection& c = *entry.second;
+    // The connections after the last one looked at, in order of their ids
+    // (the newest last): a part of them this time, so that each is looked
+    // at about once a second.
+    const size_t part = (connections_.size() + kTickParts - 1) / kTickParts;
+    auto it = connections_.upper_bound(tickedUpTo_);
+    for (size_t n = 0; n < part && it != connections_.end(); ++n, ++it) {
+        Connection& c = *it->second;
+        tickedUpTo_ = c.id_;
         if (!c.closing() && c.handler_) guarded(c, [&] { c.handler_->onTick(now); });
     }
+    if (it == connections_.end()) tickedUpTo_ = 0;  // the next part starts over
 }
 
 void EventLoop::resume() {

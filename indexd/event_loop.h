@@ -31,7 +31,8 @@ class ConnectionHandler {
 public:
     virtual ~ConnectionHandler() = default;
     virtual void onInput(std::string_view bytes) = 0;
-    // About once a second, for time limits.
+    // About once a second, for time limits (the connections take their
+    // turns spread over the second).
     virtual void onTick(Clock::time_point) {}
     // The connection is gone (either side closed it); the handler is
     // destroyed right after.
@@ -180,6 +181,7 @@ private:
     int wakeRead_ = -1, wakeWrite_ = -1;
     int reserveFd_ = -1;
     Clock::time_point nextTick_;
+    uint64_t tickedUpTo_ = 0;  // the id of the last connection ticked this second
     size_t budget_ = std::numeric_limits<size_t>::max();
     size_t buffered_ = 0;
     // Log lines of one kind at most every few seconds, with a count of the rest.

@@ -7,15 +7,16 @@
 #include "indexd/server_state.h"
 #include "indexd/wire_text.h"
 
-SearchHandler::SearchHandler(Connection& connection, ServerState& state) : connection_(connection), state_(state) {
+SearchHandler::SearchHandler(Connection& connection, ServerState& state)
+    : connection_(connection), state_(state), presence_(state.presenceOf(connection.peer())) {
     ++state_.searchConnections;
-    ++state_.searchesFrom[connection_.peer()];
+    ++presence_.searches;
 }
 
 void SearchHandler::onClosed() {
     --state_.searchConnections;
-    auto it = state_.searchesFrom.find(connection_.peer());
-    if (it != state_.searchesFrom.end() && --it->second <= 0) state_.searchesFrom.erase(it);
+    --presence_.searches;
+    state_.forgetIfAbsent(connection_.peer());
 }
 
 std::string SearchHandler::Results(const ServerState& state, const SearchQuery& query) {
@@ -91,17 +92,11 @@ void SearchHandler::onTick(Clock::time_point now) {
     // its session when it closes: while its address has as many sessions
     // logged in as search connections, it stays. Past that (or with no
     // session at all) it must send a whole search line now and then.
-    const std::string& host = connection_.peer();
-    const auto sessions = state_.hostsLoggedIn.find(host);
-    const auto searches = state_.searchesFrom.find(host);
-    if (sessions != state_.hostsLoggedIn.end() && searches != state_.searchesFrom.end() &&
-        searches->second <= sessions->second)
-        return;
-    const auto limit = sessions == state_.hostsLoggedIn.end()
-                           ? std::min(state_.config.loginLimit, state_.config.idleLimit)
-                           : state_.config.idleLimit;
+    if (presence_.sessions > 0 && presence_.searches <= presence_.sessions) return;
+    const auto limit =
+        presence_.sessions <= 0 ? std::min(state_.config.loginLimit, state_.config.idleLimit) : state_.config.idleLimit;
     if (now - lastLine_ < limit) return;
-    state_.log("search " + std::to_string(connection_.id()) + " from " + host + ": idle too long");
+    state_.log("search " + std::to_string(connection_.id()) + " from " + connection_.peer() + ": idle too long");
     connection_.send("401 Request timed out\r\n");
     connection_.closeAfterSending();
 }

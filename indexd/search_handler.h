@@ -7,8 +7,8 @@
 
 #include "indexd/event_loop.h"
 #include "indexd/line_buffer.h"
+#include "indexd/server_state.h"
 
-struct ServerState;
 struct SearchQuery;
 
 class SearchHandler : public ConnectionHandler {
@@ -32,6 +32,7 @@ private:
 
     Connection& connection_;
     ServerState& state_;
+    ServerState::Presence& presence_;  // of this connection's address, kept while it is here
     LineBuffer lines_;
     bool backlog_ = false;
     // This address has used its share of search time; the next tick goes on.

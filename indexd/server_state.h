@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "indexd/catalogue.h"
 #include "indexd/chat_room.h"
@@ -57,8 +58,20 @@ struct ServerState {
     HostBudget chatPosts{kChatPostsPerSecond, kChatPostsBurst};
 
     std::map<std::string, SessionHandler*> online;  // logged-in sessions by user name
-    std::map<std::string, int> hostsLoggedIn;       // peer address -> logged-in sessions from it
-    std::map<std::string, int> searchesFrom;        // peer address -> search connections from it
+    // What one address has here: sessions logged in, search connections.
+    // A search connection keeps a pointer to its address's entry (the
+    // entries of an unordered_map stay put), so the look at its time
+    // limits once a second does not search a table.
+    struct Presence {
+        int sessions = 0, searches = 0;
+    };
+    std::unordered_map<std::string, Presence> presence;
+    Presence& presenceOf(const std::string& host) { return presence[host]; }
+    // Drops the entry of an address once nothing of it is here.
+    void forgetIfAbsent(const std::string& host) {
+        auto it = presence.find(host);
+        if (it != presence.end() && it->second.sessions <= 0 && it->second.searches <= 0) presence.erase(it);
+    }
     size_t sessionConnections = 0, searchConnections = 0;
 
     size_t usersOnline() const { return online.size(); }

@@ -348,7 +348,7 @@ void SessionHandler::completeLogin(const UserRecord& profile) {
     user_ = profile.name;
     firstBatch_ = true;
     state_.online[user_] = this;
-    ++state_.hostsLoggedIn[connection_.peer()];
+    ++state_.presenceOf(connection_.peer()).sessions;
     state_.catalogue.logIn(user_);
     state_.lists.restart(user_, connection_.peer());
     state_.store.updateProfile(profile);
@@ -365,8 +365,8 @@ void SessionHandler::logOut() {
         state_.catalogue.logOut(user_);
         state_.lists.loggedOut(user_);
     }
-    auto host = state_.hostsLoggedIn.find(connection_.peer());
-    if (host != state_.hostsLoggedIn.end() && --host->second <= 0) state_.hostsLoggedIn.erase(host);
+    --state_.presenceOf(connection_.peer()).sessions;
+    state_.forgetIfAbsent(connection_.peer());
     state_.log("session " + std::to_string(connection_.id()) + ": " + user_ + " logged out");
     user_.clear();
     notLoggedInSince_ = Clock::now();
