@@ -120,6 +120,15 @@ std::vector<SharedFile> DistinctFiles(GeneratedCatalogue& g, size_t count) {
     return list;
 }
 
+// "name (n).ext" for "name.ext", and for a name that is already a copy.
+std::string CopyName(const std::string& name, int copy) {
+    std::string stem = name, ext;
+    if (const size_t dot = name.rfind('.'); dot != std::string::npos)
+        stem = name.substr(0, dot), ext = name.substr(dot);
+    if (const size_t open = stem.rfind(" ("); open != std::string::npos && stem.back() == ')') stem.resize(open);
+    return stem + " (" + std::to_string(copy) + ")" + ext;
+}
+
 std::string SearchLine(const std::string& text, const std::string& own) {
     return "230 SEARCH|" + text + "|NONE|NONE|NONE|NONE|NONE|50|NONE|" + own + "|\n";
 }
@@ -222,15 +231,18 @@ void Measure(size_t users, size_t listsPerUser, size_t filesPerList, size_t inFl
         UserSwarm::Newcomer n{"user" + std::to_string(u), u, {}};
         std::string batch;
         size_t inBatch = 0;
-        std::unordered_set<std::string> names;  // a name listed twice keeps the later file
+        // Lists of one user that name a file alike: the later one is
+        // "... (2).mp3", as a file manager names a copy, so that every
+        // file of every list is held.
+        std::unordered_set<std::string> names;
         for (size_t l = 0; l < listsPerUser; ++l) {
-            const std::vector<SharedFile> list = DistinctFiles(g, filesPerList);
-            sample.push_back(list[g.pick(list.size())]);
-            for (const SharedFile& f : list) {
+            std::vector<SharedFile> list = DistinctFiles(g, filesPerList);
+            for (SharedFile& f : list) {
+                for (int copy = 2; !names.insert(f.file).second; ++copy) f.file = CopyName(f.file, copy);
                 batch += PostLine(f, n.name);
                 if (++inBatch == kBatchRows) n.batches.push_back(ClientBlock(batch)), batch.clear(), inBatch = 0;
-                names.insert(f.file);
             }
+            sample.push_back(list[g.pick(list.size())]);
             rows += list.size();
         }
         held += names.size();
