@@ -2,12 +2,10 @@
 
 #include <algorithm>
 
-#include "indexd/search_query.h"
+#include "indexd/byte_pair_signature.h"
 #include "text/case_fold.h"
 
 namespace {
-
-constexpr uint32_t kNobody = UINT32_MAX;
 
 int Compare(std::string_view a, std::string_view b) {
     return a.compare(b);
@@ -19,35 +17,10 @@ uint64_t KeyOf(std::string_view folded) {
     return key;
 }
 
-// The ids of `a` that are also in `b`, both ascending.
-std::vector<uint32_t> Intersection(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-    const std::vector<uint32_t>& small = a.size() <= b.size() ? a : b;
-    const std::vector<uint32_t>& large = a.size() <= b.size() ? b : a;
-    std::vector<uint32_t> both;
-    if (small.size() * 16 < large.size()) {
-        auto from = large.begin();
-        for (uint32_t id : small) {
-            from = std::lower_bound(from, large.end(), id);
-            if (from == large.end()) break;
-            if (*from == id) both.push_back(id);
-        }
-    } else {
-        std::set_intersection(small.begin(), small.end(), large.begin(), large.end(), std::back_inserter(both));
-    }
-    return both;
-}
-
 }  // namespace
 
-struct FileIndex::Plan {
-    const SearchQuery& query;
-    uint32_t own = kNobody;               // the asker's slot, when online
-    uint32_t user = kNobody;              // the one user asked for, if any
-    std::vector<std::string_view> words;  // folded, each once
-};
-
-FileIndex::FileIndex(size_t compactAfter)
-    : order_(OrderBefore{this}, OrderKeyOf{this}, OrderTouch{this}), compactAfter_(compactAfter) {}
+FileIndex::FileIndex(size_t compactAfter, SearchTuning tuning)
+    : order_(OrderBefore{this}, OrderKeyOf{this}, OrderTouch{this}), compactAfter_(compactAfter), tuning_(tuning) {}
 
 bool FileIndex::before(uint32_t a, uint32_t b) const {
     const File& x = files_[a];
@@ -113,6 +86,7 @@ uint32_t FileIndex::add(uint32_t slot, const SharedFile& file, const Hashes& h) 
     files_.push_back(f);
     thread_local std::string foldedName;
     FoldCaseInto(file.file, foldedName);
+    nameSignatures_.push_back(BytePairSignature(foldedName));
     terms_.add(id, {texts_[f.artist].folded, texts_[f.song].folded, texts_[f.album].folded, foldedName});
     ++live_;
     return id;
@@ -231,47 +205,17 @@ void FileIndex::compactIfWasteful() {
     for (uint32_t id = 0; id < files_.size(); ++id) {
         if (files_[id].owner == kGone) continue;
         newId[id] = static_cast<uint32_t>(kept.size());
+        nameSignatures_[kept.size()] = nameSignatures_[id];
         kept.push_back(files_[id]);
     }
     files_.swap(kept);
+    nameSignatures_.resize(files_.size());
     terms_.compact(newId);
     order_.renumber([&](uint32_t id) { return newId[id]; });
     for (auto& shelf : shelves_)
         if (shelf)
             for (uint32_t& id : shelf->files) id = newId[id];
     gone_ = 0;
-}
-
-bool FileIndex::matches(uint32_t id, const Plan& plan, const std::vector<std::string_view>& words) const {
-    const File& f = files_[id];
-    const SearchQuery& q = plan.query;
-    if (f.owner == kGone || f.owner == plan.own) return false;
-    if (plan.user != kNobody && f.owner != plan.user) return false;
-    if (q.artistLetter && texts_[f.artist].first != q.artistLetter) return false;
-    if (q.songLetter && texts_[f.song].first != q.songLetter) return false;
-    if (q.albumLetter && texts_[f.album].first != q.albumLetter) return false;
-    if (q.maxBitRate) {
-        const uint64_t rate = values_[f.quality].number;
-        if (rate == InternedStrings::kNoNumber || rate > *q.maxBitRate) return false;
-    }
-    if (q.sizeBelow) {
-        const uint64_t size = values_[f.size].number;
-        if (size == InternedStrings::kNoNumber || size >= *q.sizeBelow) return false;
-    }
-    thread_local std::string foldedName;
-    bool nameFolded = false;
-    for (std::string_view word : words) {
-        if (texts_[f.artist].folded.find(word) != std::string::npos ||
-            texts_[f.song].folded.find(word) != std::string::npos ||
-            texts_[f.album].folded.find(word) != std::string::npos)
-            continue;
-        if (!nameFolded) {
-            FoldCaseInto(name(f), foldedName);
-            nameFolded = true;
-        }
-        if (foldedName.find(word) == std::string::npos) return false;
-    }
-    return true;
 }
 
 SharedFile FileIndex::materialize(const File& f) const {
@@ -288,141 +232,6 @@ SharedFile FileIndex::materialize(const File& f) const {
     if (values_[f.size].number != InternedStrings::kNoNumber) s.sizeBytes = values_[f.size].number;
     if (values_[f.quality].number != InternedStrings::kNoNumber) s.bitRate = values_[f.quality].number;
     return s;
-}
-
-std::vector<uint32_t> FileIndex::filesWith(const std::vector<uint32_t>& terms) const {
-    if (terms.size() == 1) return terms_.files(terms[0]);
-    if (terms_.estimate(terms) < 4096) {
-        std::vector<uint32_t> ids;
-        for (uint32_t t : terms) ids.insert(ids.end(), terms_.files(t).begin(), terms_.files(t).end());
-        std::sort(ids.begin(), ids.end());
-        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-        return ids;
-    }
-    // Many: a bitmap over all ids merges the lists without sorting them.
-    const std::vector<uint64_t> bits = bitmapOf(terms);
-    std::vector<uint32_t> ids;
-    for (size_t w = 0; w < bits.size(); ++w)
-        for (uint64_t word = bits[w]; word; word &= word - 1)
-            ids.push_back(static_cast<uint32_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(word))));
-    return ids;
-}
-
-std::vector<uint64_t> FileIndex::bitmapOf(const std::vector<uint32_t>& terms) const {
-    std::vector<uint64_t> bits((files_.size() + 63) / 64);
-    for (uint32_t t : terms)
-        for (uint32_t id : terms_.files(t)) bits[id / 64] |= uint64_t(1) << (id % 64);
-    return bits;
-}
-
-std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
-    std::vector<SearchHit> hits;
-    if (query.count == 0 || live_ == 0) return hits;
-    Plan plan{query, kNobody, kNobody, {}};
-    if (auto own = users_.find(query.own); own != users_.end()) plan.own = own->second;
-    if (!query.user.empty()) {
-        auto user = users_.find(query.user);
-        if (user == users_.end()) return hits;
-        plan.user = user->second;
-    }
-    for (const std::string& word : query.words)
-        if (std::find(plan.words.begin(), plan.words.end(), word) == plan.words.end()) plan.words.push_back(word);
-
-    // The words whose files the terms give, cheapest first; the others are
-    // checked on each file.
-    struct Looked {
-        std::string_view word;
-        std::vector<uint32_t> terms;
-        size_t cost;
-    };
-    std::vector<Looked> looked;
-    std::vector<std::string_view> unlooked;
-    for (std::string_view word : plan.words) {
-        Looked l{word, {}, 0};
-        if (!terms_.termsContaining(word, l.terms)) {
-            unlooked.push_back(word);
-            continue;
-        }
-        if (l.terms.empty()) return hits;  // no file has it
-        l.cost = terms_.estimate(l.terms);
-        looked.push_back(std::move(l));
-    }
-    std::sort(looked.begin(), looked.end(), [](const Looked& a, const Looked& b) { return a.cost < b.cost; });
-    const size_t wanted = query.count;
-    std::vector<uint32_t> found;
-    auto finish = [&](std::vector<uint32_t>& candidates, const std::vector<std::string_view>& toCheck) {
-        for (uint32_t id : candidates)
-            if (matches(id, plan, toCheck)) found.push_back(id);
-        const size_t keep = std::min(found.size(), wanted);
-        std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(keep), found.end(),
-                          [this](uint32_t a, uint32_t b) { return before(a, b); });
-        found.resize(keep);
-        for (uint32_t id : found) hits.push_back({&shelves_[files_[id].owner]->user, materialize(files_[id])});
-        return hits;
-    };
-
-    // One user's files, when that user is asked for and has fewer than any word.
-    if (plan.user != kNobody && (looked.empty() || shelves_[plan.user]->files.size() <= looked.front().cost)) {
-        std::vector<uint32_t> candidates = shelves_[plan.user]->files;
-        return finish(candidates, plan.words);
-    }
-    // A word with few files: they are all the candidates there are.
-    constexpr size_t kFewFiles = 2048;
-    if (!looked.empty() && looked.front().cost <= kFewFiles) {
-        std::vector<uint32_t> candidates = filesWith(looked.front().terms);
-        for (size_t i = 1; i < looked.size(); ++i) {
-            if (looked[i].cost > candidates.size() * 64)
-                unlooked.push_back(looked[i].word);
-            else
-                candidates = Intersection(candidates, filesWith(looked[i].terms));
-        }
-        return finish(candidates, unlooked);
-    }
-
-    // Words with many files: their files together in one bitmap; words in
-    // a good share of all files are checked on the files that pass it (or
-    // on the files walked, when every word is that common: then matches
-    // come thick).
-    std::vector<uint64_t> bits;
-    size_t inBits = 0, firstCost = 0;
-    for (const Looked& l : looked) {
-        // No word in a quarter of all files or more; a further word only
-        // while its bits cost less than checking it on the files they keep.
-        if (l.cost > live_ / 4 || (!bits.empty() && l.cost > firstCost * 256)) {
-            unlooked.push_back(l.word);
-            continue;
-        }
-        std::vector<uint64_t> mine = bitmapOf(l.terms);
-        if (bits.empty()) {
-            firstCost = l.cost;
-            bits.swap(mine);
-        } else {
-            for (size_t w = 0; w < bits.size(); ++w) bits[w] &= mine[w];
-        }
-    }
-    if (!bits.empty()) {
-        for (uint64_t w : bits) inBits += static_cast<size_t>(__builtin_popcountll(w));
-        // Few matches left: sort them. Many: walk the result order, where
-        // the first ones come soon (a step costs little beside a sort).
-        // Words checked on each file make the matches fewer than the bits
-        // say, so the walk would go further: few bits are sorted then too.
-        constexpr size_t kFewToCheck = 16384;
-        if (inBits * inBits * 40 < wanted * live_ || (!unlooked.empty() && inBits <= kFewToCheck)) {
-            std::vector<uint32_t> candidates;
-            candidates.reserve(inBits);
-            for (size_t w = 0; w < bits.size(); ++w)
-                for (uint64_t word = bits[w]; word; word &= word - 1)
-                    candidates.push_back(static_cast<uint32_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(word))));
-            return finish(candidates, unlooked);
-        }
-    }
-    order_.walk([&](uint32_t id) {
-        if (!bits.empty() && !(bits[id / 64] >> (id % 64) & 1)) return true;
-        if (matches(id, plan, bits.empty() ? plan.words : unlooked)) found.push_back(id);
-        return found.size() < wanted;
-    });
-    for (uint32_t id : found) hits.push_back({&shelves_[files_[id].owner]->user, materialize(files_[id])});
-    return hits;
 }
 
 std::optional<SharedFile> FileIndex::find(const std::string& user, std::string_view fileName) const {

@@ -2,12 +2,8 @@
 // The files that the users online share, held compactly and indexed for the
 // search: each distinct value once (interned), 32-bit file ids, the terms of
 // the searched texts with their files (term_index.h), and every file in the
-// order results are given (artist, song, owner, file name). A search takes
-// the cheaper of two ways and stops once it has what was asked for:
-//  - from the files of its rarest word (or of the one user asked for),
-//    checking the rest of the query on each and sorting what matches;
-//  - along the result order from the front, checking each file, when its
-//    words are common (or it has none): fifty matches come soon.
+// order results are given (artist, song, owner, file name). How a search is
+// answered: file_index_search.cpp.
 
 #include <map>
 #include <memory>
@@ -24,11 +20,22 @@
 
 struct SearchQuery;
 
+// The sizes at which a search changes its way (file_index_search.cpp);
+// tests make them small to try every way on a small catalogue.
+struct FileSearchTuning {
+    size_t fewFiles = 2048;           // a word with at most this many files gives them as candidates
+    size_t mostTermsToCheck = 50000;  // a word of commoner trigrams is checked on files, not looked up
+    size_t fewToRank = 8192;          // a bitmap of at most this many files is ranked without a walk,
+    size_t mostToRank = 65536;        // of more, after a short one; of more than this, never
+};
+
 class FileIndex {
 public:
+    using SearchTuning = FileSearchTuning;
+
     // Files that are gone are dropped from the lists once there are this
     // many of them and they make up a third of all.
-    explicit FileIndex(size_t compactAfter = size_t(1) << 16);
+    explicit FileIndex(size_t compactAfter = size_t(1) << 16, SearchTuning tuning = {});
     FileIndex(const FileIndex&) = delete;
     FileIndex& operator=(const FileIndex&) = delete;
 
@@ -85,12 +92,19 @@ private:
         const FileIndex* index;
         void operator()(uint32_t id) const { __builtin_prefetch(&index->files_[id]); }
     };
+    class Checker;
+    // Which of a search's words each artist, song and album text holds, once
+    // found (seen[text] == search): see Checker.
+    struct TextMemo {
+        std::vector<uint32_t> seen;
+        std::vector<uint8_t> words;
+        uint32_t search = 0;
+    };
 
     std::string_view name(const File& f) const {
         return std::string_view(shelves_[f.owner]->names).substr(f.nameAt, f.nameLength);
     }
     bool before(uint32_t a, uint32_t b) const;
-    bool matches(uint32_t id, const Plan& plan, const std::vector<std::string_view>& words) const;
     std::vector<uint32_t> filesWith(const std::vector<uint32_t>& terms) const;
     std::vector<uint64_t> bitmapOf(const std::vector<uint32_t>& terms) const;
     SharedFile materialize(const File& f) const;
@@ -102,6 +116,7 @@ private:
     void compactIfWasteful();
 
     std::vector<File> files_;
+    std::vector<uint64_t> nameSignatures_;  // of each file's folded name (byte_pair_signature.h)
     std::vector<std::unique_ptr<Shelf>> shelves_;
     std::vector<uint64_t> userKeys_;  // the first bytes of each shelf's user, for a quick order
     std::vector<uint32_t> freeSlots_;
@@ -112,4 +127,6 @@ private:
     uint32_t unplacedFrom_ = UINT32_MAX;  // files from this id on are not in order_ yet
     size_t live_ = 0, gone_ = 0;
     size_t compactAfter_;
+    SearchTuning tuning_;
+    mutable TextMemo memo_;
 };

@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr size_t kMostTermsToCheck = 50000;
-
 bool IsTermBreak(char c) {
     return c == ' ' || c == '\t';
 }
@@ -23,11 +21,13 @@ uint32_t TermIndex::Trigram(const char* p) {
 }
 
 uint32_t TermIndex::termId(std::string_view text, uint64_t hash) {
-    uint32_t id = byText_.find(hash, [&](uint32_t t) { return terms_[t].text == text; });
+    uint32_t id = byText_.find(hash, [&](uint32_t t) { return this->text(t) == text; });
     if (id != IdHashSet::kNone) return id;
-    id = static_cast<uint32_t>(terms_.size());
-    terms_.push_back({std::string(text), {}});
-    byText_.insert(hash, id, [&](uint32_t t) { return HashOfTerm(terms_[t].text); });
+    id = static_cast<uint32_t>(files_.size());
+    files_.emplace_back();
+    texts_ += text;
+    textAt_.push_back(static_cast<uint32_t>(texts_.size()));
+    byText_.insert(hash, id, [&](uint32_t t) { return HashOfTerm(this->text(t)); });
     indexTrigrams(id);
     return id;
 }
@@ -37,7 +37,7 @@ uint32_t TermIndex::Bigram(const char* p) {
 }
 
 void TermIndex::indexTrigrams(uint32_t term) {
-    const std::string& text = terms_[term].text;
+    const std::string_view text = this->text(term);
     std::vector<uint32_t> grams;
     for (size_t i = 0; i + 3 <= text.size(); ++i) grams.push_back(Trigram(text.data() + i));
     for (size_t i = 0; i + 2 <= text.size(); ++i) grams.push_back(Bigram(text.data() + i));
@@ -47,9 +47,9 @@ void TermIndex::indexTrigrams(uint32_t term) {
 }
 
 void TermIndex::add(uint32_t file, const std::vector<std::string_view>& foldedTexts) {
-    // The file's terms are looked up together: their hash slots, then their
-    // entries and the ends of their lists, are asked of the cache first, so
-    // that the misses overlap.
+    // The file's terms are looked up together: their hash slots, then the
+    // ends of their lists, are asked of the cache first, so that the misses
+    // overlap.
     struct Found {
         std::string_view text;
         uint64_t hash;
@@ -68,12 +68,12 @@ void TermIndex::add(uint32_t file, const std::vector<std::string_view>& foldedTe
         }
     }
     for (const Found& f : found)
-        if (const uint32_t t = byText_.likely(f.hash); t != IdHashSet::kNone) __builtin_prefetch(&terms_[t]);
+        if (const uint32_t t = byText_.likely(f.hash); t != IdHashSet::kNone) __builtin_prefetch(&files_[t]);
     for (const Found& f : found)
         if (const uint32_t t = byText_.likely(f.hash); t != IdHashSet::kNone)
-            __builtin_prefetch(terms_[t].files.data() + terms_[t].files.size());
+            __builtin_prefetch(files_[t].data() + files_[t].size());
     for (const Found& f : found) {
-        std::vector<uint32_t>& files = terms_[termId(f.text, f.hash)].files;
+        std::vector<uint32_t>& files = files_[termId(f.text, f.hash)];
         // A term twice in one file is listed once: the file's ids arrive together.
         if (files.empty() || files.back() != file) {
             files.push_back(file);
@@ -82,23 +82,30 @@ void TermIndex::add(uint32_t file, const std::vector<std::string_view>& foldedTe
     }
 }
 
-bool TermIndex::termsContaining(std::string_view word, std::vector<uint32_t>& terms) const {
+bool TermIndex::termsContaining(std::string_view word, std::vector<uint32_t>& terms, size_t mostTerms) const {
     terms.clear();
     if (word.size() < 2) return false;
-    // A term containing the word has every trigram of it (a word of two
-    // bytes: its bigram): the lists of those (ascending term ids) are
-    // intersected, rarest first, until few terms are left to check.
+    // A term containing a word of two bytes is a term with that bigram.
+    if (word.size() == 2) {
+        auto it = trigrams_.find(Bigram(word.data()));
+        if (it == trigrams_.end()) return true;  // no term has it
+        if (it->second.size() / 4 > mostTerms) return false;
+        terms = it->second;
+        return true;
+    }
+    // A longer one has every trigram of the word: the lists of those
+    // (ascending term ids) are intersected, rarest first, until few terms
+    // are left to check.
     std::vector<const std::vector<uint32_t>*> lists;
-    const size_t gram = word.size() == 2 ? 2 : 3;
-    for (size_t i = 0; i + gram <= word.size(); ++i) {
-        auto it = trigrams_.find(gram == 2 ? Bigram(word.data()) : Trigram(word.data() + i));
+    for (size_t i = 0; i + 3 <= word.size(); ++i) {
+        auto it = trigrams_.find(Trigram(word.data() + i));
         if (it == trigrams_.end()) return true;  // no term has it
         lists.push_back(&it->second);
     }
     std::sort(lists.begin(), lists.end(), [](auto* a, auto* b) { return a->size() < b->size(); });
     // A word made only of the commonest trigrams is common itself: its terms
     // would cost more than any file list they give.
-    if (lists.front()->size() > kMostTermsToCheck) return false;
+    if (lists.front()->size() > mostTerms) return false;
     std::vector<uint32_t> candidates = *lists.front();
     for (size_t i = 1; i < lists.size() && candidates.size() > 32; ++i) {
         const std::vector<uint32_t>& next = *lists[i];
@@ -111,35 +118,47 @@ bool TermIndex::termsContaining(std::string_view word, std::vector<uint32_t>& te
         }
         candidates.swap(both);
     }
+    // A word of three bytes is its one trigram.
+    if (word.size() == 3) {
+        terms.swap(candidates);
+        return true;
+    }
     for (uint32_t t : candidates)
-        if (terms_[t].text.find(word) != std::string::npos) terms.push_back(t);
+        if (text(t).find(word) != std::string_view::npos) terms.push_back(t);
     return true;
 }
 
 size_t TermIndex::estimate(const std::vector<uint32_t>& terms) const {
     size_t n = 0;
-    for (uint32_t t : terms) n += terms_[t].files.size();
+    for (uint32_t t : terms) n += files_[t].size();
     return n;
 }
 
 void TermIndex::compact(const std::vector<uint32_t>& newId) {
-    std::vector<Term> kept;
+    std::string keptTexts;
+    std::vector<uint32_t> keptAt{0};
+    std::vector<std::vector<uint32_t>> keptFiles;
     postings_ = 0;
-    for (Term& term : terms_) {
+    for (uint32_t t = 0; t < files_.size(); ++t) {
+        std::vector<uint32_t>& files = files_[t];
         size_t out = 0;
-        for (uint32_t f : term.files)
-            if (f < newId.size() && newId[f] != UINT32_MAX) term.files[out++] = newId[f];
+        for (uint32_t f : files)
+            if (f < newId.size() && newId[f] != UINT32_MAX) files[out++] = newId[f];
         if (out == 0) continue;
-        term.files.resize(out);
-        term.files.shrink_to_fit();
+        files.resize(out);
+        files.shrink_to_fit();
         postings_ += out;
-        kept.push_back(std::move(term));
+        keptFiles.push_back(std::move(files));
+        keptTexts += text(t);
+        keptAt.push_back(static_cast<uint32_t>(keptTexts.size()));
     }
-    terms_ = std::move(kept);
+    files_ = std::move(keptFiles);
+    texts_ = std::move(keptTexts);
+    textAt_ = std::move(keptAt);
     byText_.clear();
     trigrams_.clear();
-    for (uint32_t t = 0; t < terms_.size(); ++t) {
-        byText_.insert(HashOfTerm(terms_[t].text), t, [&](uint32_t o) { return HashOfTerm(terms_[o].text); });
+    for (uint32_t t = 0; t < files_.size(); ++t) {
+        byText_.insert(HashOfTerm(text(t)), t, [&](uint32_t o) { return HashOfTerm(text(o)); });
         indexTrigrams(t);
     }
 }

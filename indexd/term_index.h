@@ -25,10 +25,11 @@ public:
     void add(uint32_t file, const std::vector<std::string_view>& foldedTexts);
 
     // The terms containing the word, or false when they are not worth finding
-    // here: a word of one byte, or one made of very common trigrams (bigram,
-    // for a word of two bytes), which many files contain.
-    bool termsContaining(std::string_view word, std::vector<uint32_t>& terms) const;
-    const std::vector<uint32_t>& files(uint32_t term) const { return terms_[term].files; }
+    // here: a word of one byte, or one whose rarest trigram is in more than
+    // mostTerms terms (its bigram in more than four times as many, for a word
+    // of two bytes, which needs no check), which many files contain.
+    bool termsContaining(std::string_view word, std::vector<uint32_t>& terms, size_t mostTerms) const;
+    const std::vector<uint32_t>& files(uint32_t term) const { return files_[term]; }
     // An upper bound of the files that contain the word; SIZE_MAX when unknown.
     size_t estimate(const std::vector<uint32_t>& terms) const;
 
@@ -36,20 +37,23 @@ public:
     // that is gone; terms left with no file are dropped.
     void compact(const std::vector<uint32_t>& newId);
 
-    size_t termCount() const { return terms_.size(); }
+    size_t termCount() const { return files_.size(); }
     size_t postingCount() const { return postings_; }
 
 private:
-    struct Term {
-        std::string text;
-        std::vector<uint32_t> files;
-    };
     static uint32_t Trigram(const char* p);
     static uint32_t Bigram(const char* p);
+    std::string_view text(uint32_t term) const {
+        return std::string_view(texts_).substr(textAt_[term], textAt_[term + 1] - textAt_[term]);
+    }
     uint32_t termId(std::string_view text, uint64_t hash);
     void indexTrigrams(uint32_t term);
 
-    std::vector<Term> terms_;
+    // The texts of the terms one after another (term t is textAt_[t] to
+    // textAt_[t + 1]), so that checking many terms reads one array in order.
+    std::string texts_;
+    std::vector<uint32_t> textAt_{0};
+    std::vector<std::vector<uint32_t>> files_;
     IdHashSet byText_;
     std::unordered_map<uint32_t, std::vector<uint32_t>> trigrams_;  // trigram or bigram -> terms with it
     size_t postings_ = 0;

@@ -7,12 +7,6 @@
 
 namespace {
 
-bool IsAscii(std::string_view bytes) {
-    for (char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
-
 // The first character of well-formed UTF-8.
 char32_t FirstOfUtf8(std::string_view s) {
     const auto b = static_cast<unsigned char>(s[0]);
@@ -25,38 +19,49 @@ char32_t FirstOfUtf8(std::string_view s) {
 
 // The folding of every character of one or two bytes in UTF-8 (U+0000 to
 // U+07FF: the Latin, Greek and Cyrillic letters of nearly every tag), asked
-// of ICU once, so that such text folds without a round trip through UTF-16.
+// of ICU once, so that such text folds in one pass without a round trip
+// through UTF-16. A folding is at most three characters of two bytes.
 class ShortCharFolds {
 public:
     ShortCharFolds() {
         for (UChar32 c = 0; c < kCount; ++c) {
             icu::UnicodeString one(c);
             one.foldCase(U_FOLD_CASE_DEFAULT);
-            one.toUTF8String(folds_[c]);
+            std::string utf8;
+            one.toUTF8String(utf8);
+            folds_[c].length = static_cast<unsigned char>(utf8.copy(folds_[c].bytes, sizeof folds_[c].bytes));
         }
     }
-    // False when the text has a character of three or four bytes.
+    // False when the text has a character of three or four bytes, or is not
+    // UTF-8 (`out` is then of no use).
     bool fold(std::string_view utf8, std::string& out) const {
-        out.clear();
-        out.reserve(utf8.size());
-        for (size_t i = 0; i < utf8.size();) {
-            const auto b = static_cast<unsigned char>(utf8[i]);
+        out.resize(utf8.size() * 3);
+        char* to = out.data();
+        const auto* from = reinterpret_cast<const unsigned char*>(utf8.data());
+        const auto* end = from + utf8.size();
+        while (from < end) {
+            const unsigned char b = *from;
             if (b < 0x80) {
-                out += b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : static_cast<char>(b);
-                ++i;
-            } else if (b < 0xE0) {
-                out += folds_[(b & 0x1F) << 6 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F)];
-                i += 2;
-            } else {
-                return false;
+                *to++ = static_cast<char>(b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b);
+                ++from;
+                continue;
             }
+            if (b < 0xC2 || b > 0xDF || from + 1 == end || (from[1] & 0xC0) != 0x80) return false;
+            const Fold& f = folds_[(b & 0x1F) << 6 | (from[1] & 0x3F)];
+            for (unsigned char k = 0; k < f.length; ++k) *to++ = f.bytes[k];
+            from += 2;
         }
+        out.resize(static_cast<size_t>(to - out.data()));
         return true;
     }
 
 private:
     static constexpr UChar32 kCount = 0x800;
-    std::string folds_[kCount];
+    struct Fold {
+        char bytes[7];
+        unsigned char length;
+    };
+    Fold folds_[kCount];
 };
 
 }  // namespace
@@ -64,18 +69,14 @@ private:
 std::string FoldCase(std::string_view bytes) {
     std::string folded;
     FoldCaseInto(bytes, folded);
+    folded.shrink_to_fit();  // folding writes into room for the longest case; a kept text keeps only its own
     return folded;
 }
 
 void FoldCaseInto(std::string_view bytes, std::string& out) {
-    // Nearly every tag is ASCII; its folding is the lower case of A to Z.
-    if (IsAscii(bytes)) {
-        out.assign(bytes);
-        for (char& c : out)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        return;
-    }
+    // Nearly every tag is ASCII or UTF-8 of one- and two-byte characters.
     static const ShortCharFolds shortFolds;
+    if (shortFolds.fold(bytes, out)) return;
     std::string decoded;
     const bool utf8 = IsUtf8(bytes);
     if (!utf8) decoded = AsUtf8(bytes);

@@ -26,7 +26,7 @@ std::vector<std::string> Answer(const std::vector<SearchHit>& hits) {
 
 class Both {
 public:
-    explicit Both(size_t compactAfter) : index(compactAfter) {}
+    Both(size_t compactAfter, FileIndex::SearchTuning tuning) : index(compactAfter, tuning) {}
     void logIn(const std::string& u) {
         index.logIn(u);
         plain.logIn(u);
@@ -94,13 +94,20 @@ int ExpectSameAnswers(Both& both, GeneratedCatalogue& g, const std::vector<std::
 }
 
 TEST(FileIndex, AnswersAsThePlainScanWhileUsersComeAndGo) {
+    // Each way a search can take is tried on a small catalogue when the
+    // sizes that choose between them are small too.
+    const FileIndex::SearchTuning asBuilt, small{16, 40, 32, 256};
     const struct {
         size_t compactAfter;
         int users, searches;  // a larger catalogue gives words with many files
-    } configs[] = {{size_t(1) << 16, 40, 1500}, {200, 40, 1500}, {size_t(1) << 16, 160, 400}};
+        FileIndex::SearchTuning tuning;
+    } configs[] = {{size_t(1) << 16, 40, 1500, asBuilt},
+                   {200, 40, 1500, asBuilt},
+                   {size_t(1) << 16, 160, 400, asBuilt},
+                   {300, 60, 1500, small}};
     for (const auto& config : configs) {
         GeneratedCatalogue g(7 + config.compactAfter + config.users, {3000, 300, 4000});
-        Both both(config.compactAfter);
+        Both both(config.compactAfter, config.tuning);
         std::vector<std::string> users;
         for (int u = 0; u < config.users; ++u) users.push_back("user" + std::to_string(u));
         users.push_back("nobody");  // never online

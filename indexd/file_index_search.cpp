@@ -1,0 +1,316 @@
+// How the index answers a search (the rest of FileIndex is in file_index.cpp).
+//
+// The words are looked up in the terms (term_index.h), each giving the files
+// that hold it; the rest of the query is checked on each candidate. Which way
+// the answer is found depends on how many files the words have:
+//  - a word with few files, or the one user asked for: those are the
+//    candidates, ranked;
+//  - words with many: their files meet in one bitmap; when that leaves many,
+//    the result order is walked from the front, where spread matches come
+//    soon, for a bounded number of steps; what it has not found by then (the
+//    matches of one artist lie together, maybe far along) comes from ranking
+//    every file of the bitmap;
+//  - common words only (or none): the walk, checking every file: matches
+//    come thick.
+
+#include <algorithm>
+
+#include "indexd/byte_pair_signature.h"
+#include "indexd/file_index.h"
+#include "indexd/search_query.h"
+#include "text/case_fold.h"
+
+namespace {
+
+constexpr uint32_t kNobody = UINT32_MAX;
+
+// The ids of `a` that are also in `b`, both ascending.
+std::vector<uint32_t> Intersection(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    const std::vector<uint32_t>& small = a.size() <= b.size() ? a : b;
+    const std::vector<uint32_t>& large = a.size() <= b.size() ? b : a;
+    std::vector<uint32_t> both;
+    if (small.size() * 16 < large.size()) {
+        auto from = large.begin();
+        for (uint32_t id : small) {
+            from = std::lower_bound(from, large.end(), id);
+            if (from == large.end()) break;
+            if (*from == id) both.push_back(id);
+        }
+    } else {
+        std::set_intersection(small.begin(), small.end(), large.begin(), large.end(), std::back_inserter(both));
+    }
+    return both;
+}
+
+template <class Each>
+void ForEachBit(const std::vector<uint64_t>& bits, Each&& each) {
+    for (size_t w = 0; w < bits.size(); ++w)
+        for (uint64_t word = bits[w]; word; word &= word - 1)
+            each(static_cast<uint32_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(word))));
+}
+
+}  // namespace
+
+struct FileIndex::Plan {
+    const SearchQuery& query;
+    uint32_t own = kNobody;               // the asker's slot, when online
+    uint32_t user = kNobody;              // the one user asked for, if any
+    std::vector<std::string_view> words;  // folded, each once
+};
+
+// Checks a query's conditions and some of its words on a file. Many files share each
+// artist, song and album: which of the words a text holds is found once a
+// search and remembered (the memo belongs to the index and serves one
+// search at a time, on the loop's thread). A name is folded only when its
+// byte pairs may hold a word that the texts do not.
+class FileIndex::Checker {
+public:
+    Checker(const FileIndex& index, const Plan& plan, const std::vector<std::string_view>& words)
+        : index_(index), plan_(plan), words_(words), all_(static_cast<uint8_t>((1u << words.size()) - 1)) {
+        static_assert(SearchQuery::kMaxWords <= 8, "a word is a bit of a byte");
+        for (std::string_view word : words) wordPairs_.push_back(BytePairSignature(word));
+        TextMemo& memo = index_.memo_;
+        if (++memo.search == 0) {  // the numbers went round: forget every text
+            std::fill(memo.seen.begin(), memo.seen.end(), 0);
+            memo.search = 1;
+        }
+    }
+
+    bool operator()(uint32_t id) { return owned(index_.files_[id]) && rest(id); }
+
+private:
+    // Whether the file may be listed to this asker at all.
+    bool owned(const File& f) const {
+        return f.owner != kGone && f.owner != plan_.own && (plan_.user == kNobody || f.owner == plan_.user);
+    }
+
+    bool rest(uint32_t id) {
+        const File& f = index_.files_[id];
+        const SearchQuery& q = plan_.query;
+        const InternedStrings& texts = index_.texts_;
+        if (q.artistLetter && texts[f.artist].first != q.artistLetter) return false;
+        if (q.songLetter && texts[f.song].first != q.songLetter) return false;
+        if (q.albumLetter && texts[f.album].first != q.albumLetter) return false;
+        const InternedStrings& values = index_.values_;
+        if (q.maxBitRate) {
+            const uint64_t rate = values[f.quality].number;
+            if (rate == InternedStrings::kNoNumber || rate > *q.maxBitRate) return false;
+        }
+        if (q.sizeBelow) {
+            const uint64_t size = values[f.size].number;
+            if (size == InternedStrings::kNoNumber || size >= *q.sizeBelow) return false;
+        }
+        if (words_.empty()) return true;
+        const uint8_t held = wordsIn(f.artist) | wordsIn(f.song) | wordsIn(f.album);
+        if (held == all_) return true;
+        const uint64_t namePairs = index_.nameSignatures_[id];
+        for (size_t i = 0; i < words_.size(); ++i)
+            if (!(held >> i & 1) && (namePairs & wordPairs_[i]) != wordPairs_[i]) return false;
+        FoldCaseInto(index_.name(f), foldedName_);
+        for (size_t i = 0; i < words_.size(); ++i)
+            if (!(held >> i & 1) && foldedName_.find(words_[i]) == std::string::npos) return false;
+        return true;
+    }
+
+private:
+    uint8_t wordsIn(uint32_t text) {
+        TextMemo& memo = index_.memo_;
+        if (text >= memo.seen.size()) {
+            const size_t size = std::max<size_t>(text + 1, memo.seen.size() * 2);
+            memo.seen.resize(size);
+            memo.words.resize(size);
+        }
+        if (memo.seen[text] == memo.search) return memo.words[text];
+        const std::string& folded = index_.texts_[text].folded;
+        uint8_t held = 0;
+        for (size_t i = 0; i < words_.size(); ++i)
+            if (folded.find(words_[i]) != std::string::npos) held |= static_cast<uint8_t>(1u << i);
+        memo.seen[text] = memo.search;
+        memo.words[text] = held;
+        return held;
+    }
+
+    const FileIndex& index_;
+    const Plan& plan_;
+    const std::vector<std::string_view>& words_;
+    std::vector<uint64_t> wordPairs_;
+    const uint8_t all_;
+    std::string foldedName_;
+};
+
+std::vector<uint32_t> FileIndex::filesWith(const std::vector<uint32_t>& terms) const {
+    if (terms.size() == 1) return terms_.files(terms[0]);
+    if (terms_.estimate(terms) < 4096) {
+        std::vector<uint32_t> ids;
+        for (uint32_t t : terms) ids.insert(ids.end(), terms_.files(t).begin(), terms_.files(t).end());
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        return ids;
+    }
+    // Many: a bitmap over all ids merges the lists without sorting them.
+    std::vector<uint32_t> ids;
+    ForEachBit(bitmapOf(terms), [&](uint32_t id) { ids.push_back(id); });
+    return ids;
+}
+
+std::vector<uint64_t> FileIndex::bitmapOf(const std::vector<uint32_t>& terms) const {
+    std::vector<uint64_t> bits((files_.size() + 63) / 64);
+    for (uint32_t t : terms)
+        for (uint32_t id : terms_.files(t)) bits[id / 64] |= uint64_t(1) << (id % 64);
+    return bits;
+}
+
+std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
+    std::vector<SearchHit> hits;
+    if (query.count == 0 || live_ == 0) return hits;
+    Plan plan{query, kNobody, kNobody, {}};
+    if (auto own = users_.find(query.own); own != users_.end()) plan.own = own->second;
+    if (!query.user.empty()) {
+        auto user = users_.find(query.user);
+        if (user == users_.end()) return hits;
+        plan.user = user->second;
+    }
+    for (const std::string& word : query.words)
+        if (std::find(plan.words.begin(), plan.words.end(), word) == plan.words.end()) plan.words.push_back(word);
+    const size_t wanted = query.count;
+
+    // What was found, in result order, once an answer is complete.
+    std::vector<uint32_t> found;
+    auto answer = [&] {
+        for (uint32_t id : found) hits.push_back({&shelves_[files_[id].owner]->user, materialize(files_[id])});
+        return hits;
+    };
+    // Walks the result order from the front checking each file (with bits:
+    // each file set in them), for at most `steps` files; true when that
+    // answered the search (enough found, or the end reached).
+    auto walk = [&](Checker& check, const std::vector<uint64_t>* bits, size_t steps) {
+        found.clear();
+        bool ended = true;
+        size_t walked = 0;
+        order_.walk([&](uint32_t id) {
+            if (++walked > steps) return ended = false;
+            if (bits && !((*bits)[id / 64] >> (id % 64) & 1)) return true;
+            if (check(id)) found.push_back(id);
+            return found.size() < wanted;
+        });
+        return ended || found.size() >= wanted;
+    };
+    // The candidates that pass the check (made in the order of their ids,
+    // which is the order of the records in memory), the first ones in result
+    // order: mostly ranked by the first bytes of artist and song, kept beside
+    // each.
+    auto rank = [&](Checker& check, auto&& forEachCandidate) {
+        struct Ranked {
+            uint64_t artistKey, songKey, ownerKey;
+            uint32_t artist, song, id;
+        };
+        std::vector<uint32_t> ids;
+        forEachCandidate([&](uint32_t id) { ids.push_back(id); });
+        std::vector<Ranked> ranked;
+        // The records are far apart: ask for them some way ahead.
+        constexpr size_t kAhead = 16;
+        for (size_t i = 0; i < ids.size(); ++i) {
+            if (i + kAhead < ids.size()) {
+                __builtin_prefetch(&files_[ids[i + kAhead]]);
+                __builtin_prefetch(&nameSignatures_[ids[i + kAhead]]);
+            }
+            const File& f = files_[ids[i]];
+            if (check(ids[i])) ranked.push_back({f.artistKey, f.songKey, userKeys_[f.owner], f.artist, f.song, ids[i]});
+        }
+        // As `before`, from the keys while they tell.
+        const auto earlier = [this](const Ranked& a, const Ranked& b) {
+            if (a.artistKey != b.artistKey) return a.artistKey < b.artistKey;
+            if (a.artist == b.artist) {
+                if (a.songKey != b.songKey) return a.songKey < b.songKey;
+                if (a.song == b.song && a.ownerKey != b.ownerKey) return a.ownerKey < b.ownerKey;
+            }
+            return before(a.id, b.id);
+        };
+        const auto keep = ranked.begin() + static_cast<std::ptrdiff_t>(std::min(ranked.size(), wanted));
+        if (keep != ranked.begin()) std::nth_element(ranked.begin(), keep - 1, ranked.end(), earlier);
+        std::sort(ranked.begin(), keep, earlier);
+        found.clear();
+        for (auto r = ranked.begin(); r != keep; ++r) found.push_back(r->id);
+        return answer();
+    };
+    auto eachOf = [](const std::vector<uint32_t>& ids) {
+        return [&ids](auto&& each) {
+            for (uint32_t id : ids) each(id);
+        };
+    };
+
+    // The words whose files the terms give, cheapest first; the others are
+    // checked on each file.
+    struct Looked {
+        std::string_view word;
+        std::vector<uint32_t> terms;
+        size_t cost;
+    };
+    std::vector<Looked> looked;
+    std::vector<std::string_view> unlooked;
+    auto lookUp = [&](std::string_view word) {
+        Looked l{word, {}, 0};
+        if (!terms_.termsContaining(word, l.terms, tuning_.mostTermsToCheck)) {
+            unlooked.push_back(word);
+            return true;
+        }
+        if (l.terms.empty()) return false;  // no file has it
+        l.cost = terms_.estimate(l.terms);
+        looked.push_back(std::move(l));
+        return true;
+    };
+    for (std::string_view word : plan.words)
+        if (!lookUp(word)) return hits;
+    std::sort(looked.begin(), looked.end(), [](const Looked& a, const Looked& b) { return a.cost < b.cost; });
+
+    // One user's files, when that user is asked for and has fewer than any word.
+    if (plan.user != kNobody && (looked.empty() || shelves_[plan.user]->files.size() <= looked.front().cost)) {
+        Checker check(*this, plan, plan.words);
+        return rank(check, eachOf(shelves_[plan.user]->files));
+    }
+    // A word with few files: they are all the candidates there are.
+    if (!looked.empty() && looked.front().cost <= tuning_.fewFiles) {
+        std::vector<uint32_t> candidates = filesWith(looked.front().terms);
+        for (size_t i = 1; i < looked.size(); ++i) {
+            if (looked[i].cost > candidates.size() * 64)
+                unlooked.push_back(looked[i].word);
+            else
+                candidates = Intersection(candidates, filesWith(looked[i].terms));
+        }
+        Checker check(*this, plan, unlooked);
+        return rank(check, eachOf(candidates));
+    }
+    // Words with many files: their files together in one bitmap. A word in a
+    // good share of all files is checked on the files that pass it instead,
+    // as is a further word whose bits would cost more than checking it.
+    std::vector<uint64_t> bits;
+    size_t firstCost = 0;
+    for (const Looked& l : looked) {
+        if (l.cost > live_ / 4 || (!bits.empty() && l.cost > firstCost * 256)) {
+            unlooked.push_back(l.word);
+            continue;
+        }
+        std::vector<uint64_t> mine = bitmapOf(l.terms);
+        if (bits.empty()) {
+            firstCost = l.cost;
+            bits.swap(mine);
+        } else {
+            for (size_t w = 0; w < bits.size(); ++w) bits[w] &= mine[w];
+        }
+    }
+    Checker check(*this, plan, bits.empty() ? plan.words : unlooked);
+    if (bits.empty()) {  // common words only (or none): matches come thick
+        walk(check, nullptr, SIZE_MAX);
+        return answer();
+    }
+    size_t inBits = 0;
+    for (uint64_t w : bits) inBits += static_cast<size_t>(__builtin_popcountll(w));
+    // Spread matches come soon along the order; matches close together (one
+    // artist's) may lie far along it: few are ranked, many are walked to.
+    if (inBits > tuning_.fewToRank && walk(check, &bits, 8 * wanted * live_ / inBits)) return answer();
+    if (inBits > tuning_.mostToRank) {
+        walk(check, &bits, SIZE_MAX);
+        return answer();
+    }
+    return rank(check, [&](auto&& each) { ForEachBit(bits, each); });
+}
