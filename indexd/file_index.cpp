@@ -65,21 +65,21 @@ void FileIndex::logOut(const std::string& user) {
     compactIfWasteful();
 }
 
-uint32_t FileIndex::add(uint32_t slot, const SharedFile& file, const Hashes& h) {
+uint32_t FileIndex::add(uint32_t slot, const SharedFile& file) {
     Shelf& shelf = *shelves_[slot];
     const auto id = static_cast<uint32_t>(files_.size());
     File f;
     f.owner = slot;
-    f.artist = texts_.acquire(file.artist, h.artist);
-    f.song = texts_.acquire(file.song, h.song);
-    f.album = texts_.acquire(file.album, h.album);
+    f.artist = texts_.acquire(file.artist);
+    f.song = texts_.acquire(file.song);
+    f.album = texts_.acquire(file.album);
     f.artistKey = KeyOf(texts_[f.artist].folded);
     f.songKey = KeyOf(texts_[f.song].folded);
-    f.host = values_.acquire(file.host, h.host);
-    f.year = values_.acquire(file.year, h.year);
-    f.quality = values_.acquire(file.quality, h.quality);
-    f.size = values_.acquire(file.size, h.size);
-    f.comment = values_.acquire(file.comment, h.comment);
+    f.host = values_.acquire(file.host);
+    f.year = values_.acquire(file.year);
+    f.quality = values_.acquire(file.quality);
+    f.size = values_.acquire(file.size);
+    f.comment = values_.acquire(file.comment);
     f.nameAt = static_cast<uint32_t>(shelf.names.size());
     f.nameLength = static_cast<uint32_t>(file.file.size());
     shelf.names += file.file;
@@ -90,25 +90,6 @@ uint32_t FileIndex::add(uint32_t slot, const SharedFile& file, const Hashes& h) 
     terms_.add(id, {texts_[f.artist].folded, texts_[f.song].folded, texts_[f.album].folded, foldedName});
     ++live_;
     return id;
-}
-
-// Step 0 fetches the hash slots of a file's values, 1 their entries, 2 the texts.
-void FileIndex::prefetchValues(const Hashes& h, int step) const {
-    for (const auto& [strings, hash] : {std::pair{&texts_, h.artist},
-                                        {&texts_, h.song},
-                                        {&texts_, h.album},
-                                        {&values_, h.host},
-                                        {&values_, h.year},
-                                        {&values_, h.quality},
-                                        {&values_, h.size},
-                                        {&values_, h.comment}}) {
-        if (step == 0)
-            strings->prefetchSlot(hash);
-        else if (step == 1)
-            strings->prefetchEntry(hash);
-        else
-            strings->prefetchTexts(hash);
-    }
 }
 
 void FileIndex::remove(uint32_t id, bool placed) {
@@ -159,28 +140,17 @@ size_t FileIndex::post(const std::string& user, std::vector<SharedFile> files, b
     // The new files are placed in the order together, once all are here.
     unplacedFrom_ = static_cast<uint32_t>(files_.size());
     auto hashOf = [&](uint32_t index) { return HashBytes(name(files_[shelf.files[index]])); };
-    std::vector<Hashes> hashes(files.size());
-    for (size_t i = 0; i < files.size(); ++i) {
-        const SharedFile& f = files[i];
-        hashes[i] = {HashBytes(f.file), HashBytes(f.artist),  HashBytes(f.song), HashBytes(f.album),  HashBytes(f.host),
-                     HashBytes(f.year), HashBytes(f.quality), HashBytes(f.size), HashBytes(f.comment)};
-    }
-    // The values of the files a few places ahead are fetched while this one is added.
-    constexpr size_t kAhead[] = {12, 6, 3};
     size_t taken = 0;
-    for (size_t i = 0; i < files.size(); ++i) {
-        for (int step = 0; step < 3; ++step)
-            if (i + kAhead[step] < files.size()) prefetchValues(hashes[i + kAhead[step]], step);
-        const SharedFile& file = files[i];
-        const uint64_t hash = hashes[i].name;
+    for (const SharedFile& file : files) {
+        const uint64_t hash = HashBytes(file.file);
         const uint32_t known =
             shelf.byName.find(hash, [&](uint32_t index) { return name(files_[shelf.files[index]]) == file.file; });
         if (known != IdHashSet::kNone) {
             remove(shelf.files[known]);
-            shelf.files[known] = add(slot, file, hashes[i]);
+            shelf.files[known] = add(slot, file);
         } else {
             if (shelf.files.size() >= kMaxFilesPerUser) continue;
-            shelf.files.push_back(add(slot, file, hashes[i]));
+            shelf.files.push_back(add(slot, file));
             shelf.byName.insert(hash, static_cast<uint32_t>(shelf.files.size() - 1), hashOf);
         }
         ++taken;

@@ -76,10 +76,6 @@ private:
         IdHashSet byName;             // indexes into files
     };
     struct Plan;
-    // The hashes of a file's name and values, worked out once for a batch.
-    struct Hashes {
-        uint64_t name, artist, song, album, host, year, quality, size, comment;
-    };
     struct OrderBefore {
         const FileIndex* index;
         bool operator()(uint32_t a, uint32_t b) const { return index->before(a, b); }
@@ -108,8 +104,7 @@ private:
     std::vector<uint32_t> filesWith(const std::vector<uint32_t>& terms) const;
     std::vector<uint64_t> bitmapOf(const std::vector<uint32_t>& terms) const;
     SharedFile materialize(const File& f) const;
-    uint32_t add(uint32_t slot, const SharedFile& file, const Hashes& hashes);
-    void prefetchValues(const Hashes& hashes, int step) const;
+    uint32_t add(uint32_t slot, const SharedFile& file);
     void remove(uint32_t id, bool placed = true);
     void dropFiles(Shelf& shelf);
     void packNames(Shelf& shelf);

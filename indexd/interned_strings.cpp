@@ -3,7 +3,8 @@
 #include "indexd/wire_text.h"
 #include "text/case_fold.h"
 
-uint32_t InternedStrings::acquire(std::string_view raw, uint64_t hash) {
+uint32_t InternedStrings::acquire(std::string_view raw) {
+    const uint64_t hash = HashBytes(raw);
     uint32_t id = index_.find(hash, [&](uint32_t e) { return entries_[e].raw == raw; });
     if (id == IdHashSet::kNone) {
         if (free_.empty()) {

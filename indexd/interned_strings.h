@@ -26,25 +26,8 @@ public:
     explicit InternedStrings(bool searchable) : searchable_(searchable) {}
 
     // The id of the value, stored now if it is new; each call takes a reference.
-    uint32_t acquire(std::string_view raw) { return acquire(raw, HashBytes(raw)); }
-    uint32_t acquire(std::string_view raw, uint64_t hash);
+    uint32_t acquire(std::string_view raw);
     void release(uint32_t id);
-
-    // A value's lookup, fetched ahead in three steps each of which needs
-    // the one before in the cache: the hash slot, the entry, its texts.
-    void prefetchSlot(uint64_t hash) const { index_.prefetch(hash); }
-    void prefetchEntry(uint64_t hash) const {
-        const uint32_t id = index_.likely(hash);
-        if (id == IdHashSet::kNone) return;
-        __builtin_prefetch(&entries_[id]);
-        __builtin_prefetch(reinterpret_cast<const char*>(&entries_[id]) + sizeof(Entry) - 1);
-    }
-    void prefetchTexts(uint64_t hash) const {
-        const uint32_t id = index_.likely(hash);
-        if (id == IdHashSet::kNone) return;
-        __builtin_prefetch(entries_[id].raw.data());
-        __builtin_prefetch(entries_[id].folded.data());
-    }
 
     const Entry& operator[](uint32_t id) const { return entries_[id]; }
     size_t distinct() const { return index_.size(); }
