@@ -6,7 +6,9 @@
 //    word, two words (an artist's and a song's) and a search for everything,
 //    each with the limit of 50;
 //  - the time to take one user's batch of 1000 files;
-//  - resident memory per million files (the process before and after).
+//  - resident memory per million files (the process before and after);
+//  - logouts while a third of the users leave, the slowest being the
+//    index's renumbering of its files.
 // Each size runs in a child process of its own, so its memory is its own.
 //
 //   catalogue_bench                 50,000 and 1 million files, both kinds
@@ -143,6 +145,19 @@ void Run(size_t files, const char* kind, int searchesPerKind) {
         const Figures a = Percentiles(in2), b = Percentiles(out);
         std::printf("       one more user at this size: batch median %.3f ms, p99 %.3f ms; logout median %.3f ms\n",
                     a.median, a.p99, b.median);
+    }
+    // A third of the users leave: the index renumbers its files once the
+    // files gone reach half of those left (the slowest logout).
+    {
+        std::vector<double> out;
+        for (size_t u = 0; u < users / 3 + 1 && u < users; ++u) {
+            const auto start = Clock::now();
+            catalogue.logOut("user" + std::to_string(u * 3 % users));
+            out.push_back(Ms(Clock::now() - start));
+        }
+        const Figures f = Percentiles(out);
+        std::printf("       a third of the users leave: logout median %.3f ms, slowest %.3f ms\n", f.median,
+                    *std::max_element(out.begin(), out.end()));
     }
     std::fflush(stdout);
 }
