@@ -170,7 +170,7 @@ void FileIndex::compactIfWasteful() {
     if (!idsRunOut && (gone_ < compactAfter_ || gone_ * 2 < live_)) return;
     // Renumber the files that are here, in their old order, so every list stays ascending.
     std::vector<uint32_t> newId(files_.size(), UINT32_MAX);
-    std::vector<File> kept;
+    decltype(files_) kept;
     kept.reserve(live_);
     for (uint32_t id = 0; id < files_.size(); ++id) {
         if (files_[id].owner == kGone) continue;

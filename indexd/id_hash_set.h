@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "indexd/large_pages.h"
+
 inline uint64_t HashBytes(std::string_view bytes) {
     // FNV-1a, then a final mix so that the low bits spread too.
     uint64_t h = 1469598103934665603ull;
@@ -95,7 +97,7 @@ public:
 private:
     template <class HashOf>
     void grow(HashOf&& hashOf) {
-        std::vector<uint64_t> old;
+        std::vector<uint64_t, LargePages<uint64_t>> old;
         old.swap(slots_);
         slots_.assign(old.empty() ? 16 : old.size() * 2, kEmpty);
         mask_ = slots_.size() - 1;
@@ -111,7 +113,7 @@ private:
     static uint32_t IdOf(uint64_t slot) { return static_cast<uint32_t>(slot); }
     static constexpr uint64_t kEmpty = kNone;
 
-    std::vector<uint64_t> slots_;
+    std::vector<uint64_t, LargePages<uint64_t>> slots_;
     size_t size_ = 0;
     size_t mask_ = 0;
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "indexd/id_hash_set.h"
+#include "indexd/large_pages.h"
 
 class InternedStrings {
 public:
@@ -34,7 +35,7 @@ public:
 
 private:
     bool searchable_;
-    std::vector<Entry> entries_;
+    std::vector<Entry, LargePages<Entry>> entries_;
     std::vector<uint32_t> free_;
     IdHashSet index_;
 };
