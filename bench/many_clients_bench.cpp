@@ -52,7 +52,7 @@ namespace {
 
 constexpr const char* kAddress = "127.0.0.203";
 constexpr size_t kBatchRows = 50;  // what the client sends at once
-constexpr int kSearchesPerKind = 1000;
+constexpr int kSearchesPerKind = 1000, kSearchRounds = 3;
 constexpr int kRequests = 200;
 using Clock = std::chrono::steady_clock;
 
@@ -289,22 +289,27 @@ void Measure(size_t users, size_t listsPerUser, size_t filesPerList, size_t inFl
         texts[2].push_back(FirstWord(f.artist) + " " + FirstWord(f.song));
         texts[3].push_back("NONE");
     }
-    // The server's time per search is taken with nothing else going on.
+    // The server's time per search is taken with nothing else going on,
+    // in three rounds: the best of them, as other work on the machine only
+    // ever adds to it.
     for (int kind = 0; kind < 4; ++kind) {
-        std::vector<double> ms;
-        const double cpu0 = ProcessCpu(server);
+        std::vector<double> ms, cpu;
         size_t bytes = 0;
-        for (const std::string& text : texts[kind]) {
-            UserSwarm::User& u = swarm.users[anyone()];
-            const auto start = Clock::now();
-            const WireReply r = u.search.exchange(SearchLine(text, u.name));
-            ms.push_back(Ms(Clock::now() - start));
-            if (!r.block()) WireSocket::Fail(("search: " + r.line).c_str());
-            bytes += r.announced();
+        for (int round = 0; round < kSearchRounds; ++round) {
+            const double cpu0 = ProcessCpu(server);
+            for (const std::string& text : texts[kind]) {
+                UserSwarm::User& u = swarm.users[anyone()];
+                const auto start = Clock::now();
+                const WireReply r = u.search.exchange(SearchLine(text, u.name));
+                ms.push_back(Ms(Clock::now() - start));
+                if (!r.block()) WireSocket::Fail(("search: " + r.line).c_str());
+                bytes += r.announced();
+            }
+            cpu.push_back((ProcessCpu(server) - cpu0) * 1000.0 / kSearchesPerKind);
         }
-        const double cpu = (ProcessCpu(server) - cpu0) * 1000.0 / kSearchesPerKind;
-        std::printf("   %-12s server CPU %.3f ms a search; latency %s (%.0f bytes of results)\n", kinds[kind], cpu,
-                    Shown(Of(ms)).c_str(), double(bytes) / kSearchesPerKind);
+        std::sort(cpu.begin(), cpu.end());
+        std::printf("   %-12s server CPU %.3f ms a search (rounds up to %.3f); latency %s (%.0f bytes of results)\n",
+                    kinds[kind], cpu.front(), cpu.back(), Shown(Of(ms)).c_str(), double(bytes) / double(ms.size()));
     }
     std::vector<double> requestMs, uploadMs, downloadMs;
     monitor.phase(kAsking);

@@ -10,13 +10,16 @@
 #include <sys/epoll.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "index_wire_client.h"
@@ -111,29 +114,47 @@ public:
     }
     ~UserSwarm() { ::close(epoll_); }
 
-    // Takes `count` newcomers, made one by one by `make` as the ones before
-    // get in; returns once all are logged in with their lists sent.
+    // Takes `count` newcomers, made in order by `make` on a thread of their
+    // own (so that making them does not hold up the others' exchanges);
+    // returns once all are logged in with their lists sent.
     void bringIn(size_t count, const std::function<Newcomer(size_t)>& make) {
-        size_t made = 0;
+        std::mutex mutex;
+        std::condition_variable room;
+        std::deque<Newcomer> made;
+        std::thread maker([&] {
+            for (size_t i = 0; i < count; ++i) {
+                Newcomer n = make(i);
+                std::unique_lock<std::mutex> lock(mutex);
+                room.wait(lock, [&] { return made.size() < 2 * inFlight_; });
+                made.push_back(std::move(n));
+            }
+        });
         std::vector<Arriving> arriving(inFlight_);
         std::vector<size_t> idle;
         for (size_t i = 0; i < inFlight_; ++i) idle.push_back(i);
-        size_t busy = 0;
-        while (made < count || busy > 0) {
-            while (made < count && !idle.empty()) {
+        size_t started = 0, busy = 0;
+        while (started < count || busy > 0) {
+            while (started < count && !idle.empty()) {
+                std::unique_lock<std::mutex> lock(mutex);
+                if (made.empty()) break;
                 const size_t slot = idle.back();
                 idle.pop_back();
                 Arriving& a = arriving[slot];
                 a = Arriving();
-                a.who = make(made++);
+                a.who = std::move(made.front());
+                made.pop_front();
+                lock.unlock();
+                room.notify_one();
                 a.user.name = a.who.name;
                 a.user.session = WireSocket(address_, 1500, static_cast<long>(a.who.from));
                 watch(a.user.session.fd(), EPOLL_CTL_ADD, EPOLLIN | EPOLLOUT, slot);
+                ++started;
                 ++busy;
             }
             epoll_event events[256];
-            const int n = ::epoll_wait(epoll_, events, 256, 60000);
-            if (n <= 0) WireSocket::Fail("no progress within a minute");
+            // While the next newcomers are being made, look again soon.
+            const int n = ::epoll_wait(epoll_, events, 256, busy == inFlight_ || started == count ? 60000 : 1);
+            if (n < 0 || (n == 0 && busy == inFlight_)) WireSocket::Fail("no progress within a minute");
             for (int i = 0; i < n; ++i) {
                 const size_t slot = events[i].data.u64;
                 if (step(arriving[slot], slot)) {
@@ -144,6 +165,7 @@ public:
                 }
             }
         }
+        maker.join();
     }
 
     std::deque<User> users;

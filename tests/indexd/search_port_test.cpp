@@ -143,4 +143,28 @@ TEST_F(SearchPort, AQuietSearchConnectionLastsWhileItsHostIsLoggedIn) {
     EXPECT_EQ(kept.readBlock(), "");
 }
 
+TEST_F(SearchPort, AQuietSearchConnectionTimesOutOnceItsHostLogsOut) {
+    start([](ServerConfig& c) { c.idleLimit = std::chrono::seconds(1); });
+    const std::string host = TestLoopbackAddress(1);
+    WireClient session(address, 1500, host);
+    ASSERT_EQ(session.logIn("jonas", "pw"), "USER OK");
+    WireClient search(address, 1600, host);
+    search.sendLine(Query("NONE", "jonas"));
+    ASSERT_TRUE(search.readBlock());
+    session.close();
+    EXPECT_EQ(search.readLine(), "401 Request timed out");
+    EXPECT_TRUE(search.waitForClose());
+    // The address comes back: its new search connection stays while it is logged in.
+    WireClient again(address, 1500, host);
+    ASSERT_EQ(again.logIn("jonas", "pw"), "USER OK");
+    WireClient searchAgain(address, 1600, host);
+    for (int round = 0; round < 3; ++round) {
+        again.sendLine("230 HELLO");
+        ASSERT_TRUE(again.readBlock());
+        EXPECT_EQ(searchAgain.readLine(700), std::nullopt);
+    }
+    searchAgain.sendLine(Query("NONE", "jonas"));
+    EXPECT_EQ(searchAgain.readBlock(), "");
+}
+
 }  // namespace
