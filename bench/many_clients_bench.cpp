@@ -12,17 +12,18 @@
 //
 //   many_clients_bench [USERS FILES_PER_USER [IN_FLIGHT]]   default 10000 x 1000, 32
 //
-// (IN_FLIGHT users log in and send their lists at once.)
-// The same files are measured twice: held by USERS / 10 users (few
-// connections: the idle figure) and by USERS users, so the server's time
-// per search shows what the connections themselves cost.
+// IN_FLIGHT users log in and send their lists at once. The same files are
+// measured twice: held by USERS / 10 users (few connections: the idle
+// figure) and by USERS users, so the server's time per search shows what
+// the connections themselves cost.
 //
 // Each user takes two descriptors in the server and two in this program:
-// the bench raises its descriptor limit (as root, up to fs.nr_open) before
-// starting the server, which inherits it; when it cannot, it runs as many
-// users as fit and says so. 10,000 users x 1,000 files take about 2.8 GB at peak in
-// the server. sondrel-indexd runs on 127.0.0.203 with the smallest
-// password-hash cost, its log in /tmp/indexd-many-*/indexd.log.
+// the bench raises its descriptor limit (as root with CAP_SYS_RESOURCE, up
+// to fs.nr_open) before starting the server, which inherits it; when it
+// cannot, it runs as many users as fit and says so. 10,000 users x 1,000
+// files take about 2.8 GB at peak in the server. sondrel-indexd runs on
+// 127.0.0.203 with the smallest password-hash cost, its log in
+// /tmp/indexd-many-*/indexd.log.
 
 #include <fcntl.h>
 #include <signal.h>
