@@ -121,7 +121,7 @@ private:
             memo.words.resize(size);
         }
         if (memo.seen[text] == memo.search) return memo.words[text];
-        const std::string& folded = index_.texts_[text].folded;
+        const std::string_view folded = index_.texts_[text].folded;
         uint8_t held = 0;
         for (size_t i = 0; i < words_.size(); ++i)
             if (folded.find(words_[i]) != std::string::npos) held |= static_cast<uint8_t>(1u << i);

@@ -1,10 +1,15 @@
 #include "indexd/interned_strings.h"
 
+#include <algorithm>
+
 #include "indexd/wire_text.h"
 #include "text/case_fold.h"
 
 uint32_t InternedStrings::acquire(std::string_view raw) {
-    const uint64_t hash = HashBytes(raw);
+    return acquire(raw, HashBytes(raw));
+}
+
+uint32_t InternedStrings::acquire(std::string_view raw, uint64_t hash) {
     uint32_t id = index_.find(hash, [&](uint32_t e) { return entries_[e].raw == raw; });
     if (id == IdHashSet::kNone) {
         if (free_.empty()) {
@@ -15,9 +20,10 @@ uint32_t InternedStrings::acquire(std::string_view raw) {
             free_.pop_back();
         }
         Entry& e = entries_[id];
-        e.raw.assign(raw);
+        e.raw = keep(raw);
         if (searchable_) {
-            e.folded = FoldCase(raw);
+            const std::string folded = FoldCase(raw);
+            e.folded = folded == raw ? e.raw : keep(folded);
             e.first = FoldedFirstChar(raw);
         } else if (const auto n = ParseDecimal(raw)) {
             e.number = *n;
@@ -32,9 +38,47 @@ void InternedStrings::release(uint32_t id) {
     Entry& e = entries_[id];
     if (--e.refs > 0) return;
     index_.erase(HashBytes(e.raw), id, [&](uint32_t other) { return HashBytes(entries_[other].raw); });
-    std::string().swap(e.raw);
-    std::string().swap(e.folded);
-    e.number = kNoNumber;
-    e.first = 0;
+    garbage_ += e.raw.size() + (e.folded.data() != e.raw.data() ? e.folded.size() : 0);
+    e = Entry();
     free_.push_back(id);
+    packIfWasteful();
+}
+
+namespace {
+constexpr size_t kBlock = size_t(1) << 18;
+}
+
+std::string_view InternedStrings::keep(std::string_view bytes) {
+    if (bytes.empty()) return {};
+    kept_ += bytes.size();
+    char* to;
+    if (bytes.size() > kBlock / 4) {  // a long one has a block of its own
+        blocks_.emplace_back(new char[bytes.size()]);
+        to = blocks_.back().get();
+    } else {
+        if (left_ < bytes.size()) {
+            blocks_.emplace_back(new char[kBlock]);
+            at_ = blocks_.back().get();
+            left_ = kBlock;
+        }
+        to = at_;
+        at_ += bytes.size();
+        left_ -= bytes.size();
+    }
+    std::copy(bytes.begin(), bytes.end(), to);
+    return {to, bytes.size()};
+}
+
+void InternedStrings::packIfWasteful() {
+    if (garbage_ < kBlock * 4 || garbage_ * 2 < kept_) return;
+    std::vector<std::unique_ptr<char[]>> old;
+    old.swap(blocks_);
+    at_ = nullptr;
+    left_ = kept_ = garbage_ = 0;
+    for (Entry& e : entries_) {
+        if (e.refs == 0) continue;
+        const bool same = e.folded.data() == e.raw.data();
+        e.raw = keep(e.raw);
+        e.folded = same ? e.raw : keep(e.folded);
+    }
 }
