@@ -104,7 +104,8 @@ TEST(FileIndex, AnswersAsThePlainScanWhileUsersComeAndGo) {
     } configs[] = {{size_t(1) << 16, 40, 1500, asBuilt},
                    {200, 40, 1500, asBuilt},
                    {size_t(1) << 16, 160, 400, asBuilt},
-                   {300, 60, 1500, small}};
+                   {300, 60, 1500, small},
+                   {size_t(1) << 16, 160, 400, small}};
     for (const auto& config : configs) {
         GeneratedCatalogue g(7 + config.compactAfter + config.users, {3000, 300, 4000});
         Both both(config.compactAfter, config.tuning);
