@@ -106,6 +106,8 @@ bool TermIndex::termsContaining(std::string_view word, std::vector<uint32_t>& te
     // A word made only of the commonest trigrams is common itself: its terms
     // would cost more than any file list they give.
     if (lists.front()->size() > mostTerms) return false;
+    // Once a list leaves most of the candidates, the others would too: then
+    // checking the texts costs less than more lists.
     std::vector<uint32_t> candidates = *lists.front();
     for (size_t i = 1; i < lists.size() && candidates.size() > 32; ++i) {
         const std::vector<uint32_t>& next = *lists[i];
@@ -116,7 +118,9 @@ bool TermIndex::termsContaining(std::string_view word, std::vector<uint32_t>& te
             if (from == next.end()) break;
             if (*from == t) both.push_back(t);
         }
+        const bool fewLeft = both.size() * 2 < candidates.size();
         candidates.swap(both);
+        if (!fewLeft) break;
     }
     // A word of three bytes is its one trigram.
     if (word.size() == 3) {
