@@ -24,6 +24,8 @@ struct SearchQuery;
 // The sizes at which a search changes its way (file_index_search.cpp);
 // tests make them small to try every way on a small catalogue.
 struct FileSearchTuning {
+    size_t commonGrams = 8192;        // words whose rarest trigram is in this many terms are common:
+    size_t probeSteps = 2048;         // this many files along the order are tried before looking them up
     size_t fewFiles = 2048;           // a word with at most this many files gives them as candidates
     size_t mostTermsToCheck = 50000;  // a word of commoner trigrams is checked on files, not looked up
     size_t fewToRank = 8192;          // a bitmap of at most this many files is ranked without a walk,

@@ -239,6 +239,15 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
         };
     };
 
+    // Common words only: fifty matches are likely near the front of the
+    // order, found sooner than the words' files.
+    if (!plan.words.empty() && plan.user == kNobody &&
+        std::all_of(plan.words.begin(), plan.words.end(),
+                    [&](std::string_view w) { return terms_.rarestGramTerms(w) >= tuning_.commonGrams; })) {
+        Checker check(*this, plan, plan.words);
+        if (walk(check, nullptr, tuning_.probeSteps)) return answer();
+    }
+
     // The words whose files the terms give, cheapest first; the others are
     // checked on each file.
     struct Looked {

@@ -132,6 +132,17 @@ bool TermIndex::termsContaining(std::string_view word, std::vector<uint32_t>& te
     return true;
 }
 
+size_t TermIndex::rarestGramTerms(std::string_view word) const {
+    if (word.size() < 2) return SIZE_MAX;
+    size_t rarest = SIZE_MAX;
+    const size_t gram = word.size() == 2 ? 2 : 3;
+    for (size_t i = 0; i + gram <= word.size(); ++i) {
+        auto it = trigrams_.find(gram == 2 ? Bigram(word.data()) : Trigram(word.data() + i));
+        rarest = std::min(rarest, it == trigrams_.end() ? 0 : it->second.size());
+    }
+    return rarest;
+}
+
 size_t TermIndex::estimate(const std::vector<uint32_t>& terms) const {
     size_t n = 0;
     for (uint32_t t : terms) n += files_[t].size();

@@ -29,6 +29,10 @@ public:
     // mostTerms terms (its bigram in more than four times as many, for a word
     // of two bytes, which needs no check), which many files contain.
     bool termsContaining(std::string_view word, std::vector<uint32_t>& terms, size_t mostTerms) const;
+    // How many terms have the word's rarest trigram (bigram, for a word of
+    // two bytes): at once, a bound of how common the word may be; SIZE_MAX
+    // for a word of one byte.
+    size_t rarestGramTerms(std::string_view word) const;
     const std::vector<uint32_t>& files(uint32_t term) const { return files_[term]; }
     // An upper bound of the files that contain the word; SIZE_MAX when unknown.
     size_t estimate(const std::vector<uint32_t>& terms) const;
