@@ -165,18 +165,20 @@ size_t FileIndex::post(const std::string& user, std::vector<SharedFile> files, b
 void FileIndex::compactIfWasteful() {
     const bool idsRunOut = files_.size() > (UINT32_MAX / 4) * 3;
     if (!idsRunOut && (gone_ < compactAfter_ || gone_ * 2 < live_)) return;
-    // Renumber the files that are here, in their old order, so every list stays ascending.
+    // Renumber the files that are here, in their old order, so every list
+    // stays ascending; in place (a new id is never above the old one), so
+    // that no new table is filled.
     std::vector<uint32_t> newId(files_.size(), UINT32_MAX);
-    decltype(files_) kept;
-    kept.reserve(live_);
+    uint32_t next = 0;
     for (uint32_t id = 0; id < files_.size(); ++id) {
         if (files_[id].owner == kGone) continue;
-        newId[id] = static_cast<uint32_t>(kept.size());
-        nameSignatures_[kept.size()] = nameSignatures_[id];
-        kept.push_back(files_[id]);
+        newId[id] = next;
+        files_[next] = files_[id];
+        nameSignatures_[next] = nameSignatures_[id];
+        ++next;
     }
-    files_.swap(kept);
-    nameSignatures_.resize(files_.size());
+    files_.resize(next);
+    nameSignatures_.resize(next);
     terms_.compact(newId);
     order_.renumber([&](uint32_t id) { return newId[id]; });
     for (auto& shelf : shelves_)

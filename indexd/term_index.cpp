@@ -150,20 +150,27 @@ size_t TermIndex::estimate(const std::vector<uint32_t>& terms) const {
 }
 
 void TermIndex::compact(const std::vector<uint32_t>& newId) {
-    std::string keptTexts;
-    std::vector<uint32_t> keptAt{0};
-    std::vector<std::vector<uint32_t>> keptFiles;
     postings_ = 0;
-    for (uint32_t t = 0; t < files_.size(); ++t) {
-        std::vector<uint32_t>& files = files_[t];
+    size_t empty = 0;
+    for (std::vector<uint32_t>& files : files_) {
         size_t out = 0;
         for (uint32_t f : files)
             if (f < newId.size() && newId[f] != UINT32_MAX) files[out++] = newId[f];
-        if (out == 0) continue;
         files.resize(out);
-        files.shrink_to_fit();
+        if (files.capacity() > 2 * out + 16) files.shrink_to_fit();
         postings_ += out;
-        keptFiles.push_back(std::move(files));
+        empty += out == 0;
+    }
+    // A term left without files keeps its place (its text may well come
+    // again) until such terms are half of all; then the vocabulary is made
+    // anew without them.
+    if (empty * 2 < files_.size()) return;
+    std::string keptTexts;
+    std::vector<uint32_t> keptAt{0};
+    std::vector<std::vector<uint32_t>> keptFiles;
+    for (uint32_t t = 0; t < files_.size(); ++t) {
+        if (files_[t].empty()) continue;
+        keptFiles.push_back(std::move(files_[t]));
         keptTexts += text(t);
         keptAt.push_back(static_cast<uint32_t>(keptTexts.size()));
     }

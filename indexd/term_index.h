@@ -38,7 +38,8 @@ public:
     size_t estimate(const std::vector<uint32_t>& terms) const;
 
     // Renumbers the files: newId[old] is the new id, or UINT32_MAX for a file
-    // that is gone; terms left with no file are dropped.
+    // that is gone. Terms left with no file are dropped once they are half
+    // of all terms (until then a text that comes again finds its term).
     void compact(const std::vector<uint32_t>& newId);
 
     size_t termCount() const { return files_.size(); }
