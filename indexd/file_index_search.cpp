@@ -318,8 +318,39 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
     // artist's) may lie far along it: few are ranked, many are walked to.
     if (inBits > tuning_.fewToRank && walk(check, &bits, 8 * wanted * live_ / inBits)) return answer();
     if (inBits > tuning_.mostToRank) {
-        walk(check, &bits, SIZE_MAX);
+        leapingWalk(check, bits, inBits, found, wanted);
         return answer();
     }
     return rank(check, [&](auto&& each) { ForEachBit(bits, each); });
+}
+
+void FileIndex::leapingWalk(Checker& check, const std::vector<uint64_t>& bits, size_t inBits,
+                            std::vector<uint32_t>& found, size_t wanted) const {
+    // Many candidates, perhaps in runs far apart (one artist's, say): once
+    // the walk has gone a long stretch without one, it leaps to where the
+    // next may be, known from the candidates' keys (read then, once).
+    std::vector<uint64_t> keys;
+    found.clear();
+    decltype(order_)::Cursor cursor;
+    for (bool ended = false; !ended && found.size() < wanted;) {
+        if (cursor.chunk || cursor.at) {
+            if (keys.empty()) {
+                keys.reserve(inBits);
+                ForEachBit(bits, [&](uint32_t id) { keys.push_back(files_[id].artistKey); });
+            }
+            const uint64_t from = order_.keyBefore(cursor);
+            uint64_t next = UINT64_MAX;
+            for (uint64_t k : keys)
+                if (k >= from && k < next) next = k;
+            if (next == UINT64_MAX) return;
+            order_.leap(cursor, next);
+        }
+        size_t sinceCandidate = 0;
+        ended = order_.walkOn(cursor, [&](uint32_t id) {
+            if (!(bits[id / 64] >> (id % 64) & 1)) return ++sinceCandidate < tuning_.leapAfter;
+            sinceCandidate = 0;
+            if (check(id)) found.push_back(id);
+            return found.size() < wanted;
+        });
+    }
 }

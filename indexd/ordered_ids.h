@@ -122,6 +122,33 @@ public:
                 if (!each(id)) return;
     }
 
+    // A place in the order, for a walk that leaps.
+    struct Cursor {
+        size_t chunk = 0, at = 0;
+    };
+    // Calls each(id) from the cursor on until it returns false, leaving the
+    // cursor after the last id called; true when the walk reached the end.
+    template <class Each>
+    bool walkOn(Cursor& cursor, Each&& each) const {
+        for (; cursor.chunk < chunks_.size(); ++cursor.chunk, cursor.at = 0) {
+            const auto& chunk = chunks_[cursor.chunk];
+            while (cursor.at < chunk.size())
+                if (!each(chunk[cursor.at++])) return false;
+        }
+        return true;
+    }
+    // Moves the cursor on to the first chunk that may hold an id whose key
+    // is `key` or more, if that lies ahead.
+    void leap(Cursor& cursor, Key key) const {
+        const auto c =
+            static_cast<size_t>(std::lower_bound(lastKeys_.begin(), lastKeys_.end(), key) - lastKeys_.begin());
+        if (c > cursor.chunk) cursor = {c, 0};
+    }
+    // No id after the cursor has a key below this.
+    Key keyBefore(const Cursor& cursor) const {
+        return cursor.chunk > 0 && cursor.chunk <= lastKeys_.size() ? lastKeys_[cursor.chunk - 1] : Key{};
+    }
+
     // Replaces every id by map(id), keeping the order.
     template <class Map>
     void renumber(Map&& map) {
