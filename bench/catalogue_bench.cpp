@@ -112,7 +112,8 @@ void Run(size_t files, const char* kind, int searchesPerKind) {
                     n.texts, n.values, n.terms, n.postings);
     }
     const Figures in = Percentiles(intake);
-    std::printf("       batch of %zu files: median %.3f ms, p99 %.3f ms\n", kFilesPerUser, in.median, in.p99);
+    std::printf("       batch of %zu files: median %.3f ms, p99 %.3f ms, slowest %.3f ms\n", kFilesPerUser, in.median,
+                in.p99, *std::max_element(intake.begin(), intake.end()));
     for (const auto& [name, lines] : kinds) {
         std::vector<double> times;
         size_t results = 0;

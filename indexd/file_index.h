@@ -14,7 +14,7 @@
 
 #include "indexd/id_hash_set.h"
 #include "indexd/interned_strings.h"
-#include "indexd/large_pages.h"
+#include "indexd/mapped_table.h"
 #include "indexd/ordered_ids.h"
 #include "indexd/shared_file.h"
 #include "indexd/term_index.h"
@@ -116,8 +116,8 @@ private:
     void packNames(Shelf& shelf);
     void compactIfWasteful();
 
-    std::vector<File, LargePages<File>> files_;
-    std::vector<uint64_t> nameSignatures_;  // of each file's folded name (byte_pair_signature.h)
+    MappedTable<File> files_;
+    MappedTable<uint64_t> nameSignatures_;  // of each file's folded name (byte_pair_signature.h)
     std::vector<std::unique_ptr<Shelf>> shelves_;
     std::vector<uint64_t> userKeys_;  // the first bytes of each shelf's user, for a quick order
     std::vector<uint32_t> freeSlots_;

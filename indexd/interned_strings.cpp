@@ -14,7 +14,7 @@ uint32_t InternedStrings::acquire(std::string_view raw, uint64_t hash) {
     if (id == IdHashSet::kNone) {
         if (free_.empty()) {
             id = static_cast<uint32_t>(entries_.size());
-            entries_.emplace_back();
+            entries_.push_back(Entry{});
         } else {
             id = free_.back();
             free_.pop_back();

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "indexd/id_hash_set.h"
-#include "indexd/large_pages.h"
+#include "indexd/mapped_table.h"
 
 class InternedStrings {
 public:
@@ -58,7 +58,7 @@ private:
     void packIfWasteful();
 
     bool searchable_;
-    std::vector<Entry, LargePages<Entry>> entries_;
+    MappedTable<Entry> entries_;
     std::vector<uint32_t> free_;
     IdHashSet index_;
     std::vector<std::unique_ptr<char[]>> blocks_;
