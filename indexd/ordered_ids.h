@@ -73,13 +73,7 @@ public:
         if (it == chunk.end()) return;
         chunk.erase(it);
         --size_;
-        if (chunk.empty()) {
-            chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(c));
-            lastIds_.erase(lastIds_.begin() + static_cast<std::ptrdiff_t>(c));
-            lastKeys_.erase(lastKeys_.begin() + static_cast<std::ptrdiff_t>(c));
-        } else {
-            noteLast(c);
-        }
+        afterErase(c);
     }
 
     // Removes many ids that are here (the same as one by one).
@@ -103,13 +97,7 @@ public:
                 chunk.erase(chunk.begin() + static_cast<std::ptrdiff_t>(places[i].at));
                 --size_;
                 if (i + 1 < n && places[i + 1].chunk == c) continue;
-                if (chunk.empty()) {
-                    chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(c));
-                    lastIds_.erase(lastIds_.begin() + static_cast<std::ptrdiff_t>(c));
-                    lastKeys_.erase(lastKeys_.begin() + static_cast<std::ptrdiff_t>(c));
-                } else {
-                    noteLast(c);
-                }
+                afterErase(c);
             }
         }
     }
@@ -163,6 +151,16 @@ private:
     static constexpr size_t kChunk = 256;
     static constexpr size_t kGroup = 16;
 
+    // A chunk that lost ids: gone when empty, else its last id noted again.
+    void afterErase(size_t c) {
+        if (chunks_[c].empty()) {
+            chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(c));
+            lastIds_.erase(lastIds_.begin() + static_cast<std::ptrdiff_t>(c));
+            lastKeys_.erase(lastKeys_.begin() + static_cast<std::ptrdiff_t>(c));
+        } else {
+            noteLast(c);
+        }
+    }
     void noteLast(size_t c) {
         lastIds_[c] = chunks_[c].back();
         lastKeys_[c] = key_(lastIds_[c]);
