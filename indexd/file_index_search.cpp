@@ -42,11 +42,22 @@ std::vector<uint32_t> Intersection(const std::vector<uint32_t>& a, const std::ve
     return both;
 }
 
+bool HasBit(const std::vector<uint64_t>& bits, uint32_t id) {
+    return bits[id / 64] >> (id % 64) & 1;
+}
+
 template <class Each>
 void ForEachBit(const std::vector<uint64_t>& bits, Each&& each) {
     for (size_t w = 0; w < bits.size(); ++w)
         for (uint64_t word = bits[w]; word; word &= word - 1)
             each(static_cast<uint32_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(word))));
+}
+
+// The ids set in a bitmap, ascending.
+std::vector<uint32_t> IdsOf(const std::vector<uint64_t>& bits) {
+    std::vector<uint32_t> ids;
+    ForEachBit(bits, [&](uint32_t id) { ids.push_back(id); });
+    return ids;
 }
 
 }  // namespace
@@ -148,9 +159,7 @@ std::vector<uint32_t> FileIndex::filesWith(const std::vector<uint32_t>& terms) c
         return ids;
     }
     // Many: a bitmap over all ids merges the lists without sorting them.
-    std::vector<uint32_t> ids;
-    ForEachBit(bitmapOf(terms), [&](uint32_t id) { ids.push_back(id); });
-    return ids;
+    return IdsOf(bitmapOf(terms));
 }
 
 std::vector<uint64_t> FileIndex::bitmapOf(const std::vector<uint32_t>& terms) const {
@@ -189,7 +198,7 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
         size_t walked = 0;
         order_.walk([&](uint32_t id) {
             if (++walked > steps) return ended = false;
-            if (bits && !((*bits)[id / 64] >> (id % 64) & 1)) return true;
+            if (bits && !HasBit(*bits, id)) return true;
             if (check(id)) found.push_back(id);
             return found.size() < wanted;
         });
@@ -199,13 +208,11 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
     // which is the order of the records in memory), the first ones in result
     // order: mostly ranked by the first bytes of artist and song, kept beside
     // each.
-    auto rank = [&](Checker& check, auto&& forEachCandidate) {
+    auto rank = [&](Checker& check, const std::vector<uint32_t>& ids) {
         struct Ranked {
             uint64_t artistKey, songKey, ownerKey;
             uint32_t artist, song, id;
         };
-        std::vector<uint32_t> ids;
-        forEachCandidate([&](uint32_t id) { ids.push_back(id); });
         std::vector<Ranked> ranked;
         // The records are far apart: ask for them some way ahead.
         constexpr size_t kAhead = 16;
@@ -233,12 +240,6 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
         for (auto r = ranked.begin(); r != keep; ++r) found.push_back(r->id);
         return answer();
     };
-    auto eachOf = [](const std::vector<uint32_t>& ids) {
-        return [&ids](auto&& each) {
-            for (uint32_t id : ids) each(id);
-        };
-    };
-
     // Common words only: fifty matches are likely near the front of the
     // order, found sooner than the words' files.
     if (!plan.words.empty() && plan.user == kNobody &&
@@ -275,7 +276,7 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
     // One user's files, when that user is asked for and has fewer than any word.
     if (plan.user != kNobody && (looked.empty() || shelves_[plan.user]->files.size() <= looked.front().cost)) {
         Checker check(*this, plan, plan.words);
-        return rank(check, eachOf(shelves_[plan.user]->files));
+        return rank(check, shelves_[plan.user]->files);
     }
     // A word with few files: they are all the candidates there are.
     if (!looked.empty() && looked.front().cost <= tuning_.fewFiles) {
@@ -287,7 +288,7 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
                 candidates = Intersection(candidates, filesWith(looked[i].terms));
         }
         Checker check(*this, plan, unlooked);
-        return rank(check, eachOf(candidates));
+        return rank(check, candidates);
     }
     // Words with many files: their files together in one bitmap. A word in a
     // good share of all files is checked on the files that pass it instead,
@@ -321,7 +322,7 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
         leapingWalk(check, bits, inBits, found, wanted);
         return answer();
     }
-    return rank(check, [&](auto&& each) { ForEachBit(bits, each); });
+    return rank(check, IdsOf(bits));
 }
 
 void FileIndex::leapingWalk(Checker& check, const std::vector<uint64_t>& bits, size_t inBits,
@@ -347,7 +348,7 @@ void FileIndex::leapingWalk(Checker& check, const std::vector<uint64_t>& bits, s
         }
         size_t sinceCandidate = 0;
         ended = order_.walkOn(cursor, [&](uint32_t id) {
-            if (!(bits[id / 64] >> (id % 64) & 1)) return ++sinceCandidate < tuning_.leapAfter;
+            if (!HasBit(bits, id)) return ++sinceCandidate < tuning_.leapAfter;
             sinceCandidate = 0;
             if (check(id)) found.push_back(id);
             return found.size() < wanted;

@@ -11,6 +11,14 @@
 #include <memory>
 #include <new>
 
+// A fresh or moved mapping, made ready for a table read at random: out of
+// memory is thrown, and 2 MiB pages are asked for.
+inline void* LargePagesMapping(void* p, size_t bytes) {
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    madvise(p, bytes, MADV_HUGEPAGE);
+    return p;
+}
+
 template <class T>
 class LargePages {
 public:
@@ -22,10 +30,8 @@ public:
     T* allocate(size_t n) {
         const size_t bytes = n * sizeof(T);
         if (bytes < kLarge) return std::allocator<T>().allocate(n);
-        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) throw std::bad_alloc();
-        madvise(p, bytes, MADV_HUGEPAGE);
-        return static_cast<T*>(p);
+        return static_cast<T*>(
+            LargePagesMapping(mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0), bytes));
     }
     void deallocate(T* p, size_t n) {
         const size_t bytes = n * sizeof(T);

@@ -10,8 +10,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <new>
 #include <type_traits>
+
+#include "indexd/large_pages.h"
 
 template <class T>
 class MappedTable {
@@ -56,9 +57,7 @@ private:
     void grow(size_t bytes) {
         void* p = data_ ? mremap(data_, bytes_, bytes, MREMAP_MAYMOVE)
                         : mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) throw std::bad_alloc();
-        madvise(p, bytes, MADV_HUGEPAGE);
-        data_ = static_cast<T*>(p);
+        data_ = static_cast<T*>(LargePagesMapping(p, bytes));
         bytes_ = bytes;
     }
 

@@ -102,14 +102,6 @@ public:
         }
     }
 
-    // Calls each(id) in order until it returns false.
-    template <class Each>
-    void walk(Each&& each) const {
-        for (const auto& chunk : chunks_)
-            for (uint32_t id : chunk)
-                if (!each(id)) return;
-    }
-
     // A place in the order, for a walk that leaps.
     struct Cursor {
         size_t chunk = 0, at = 0;
@@ -125,6 +117,13 @@ public:
         }
         return true;
     }
+    // Calls each(id) in order until it returns false.
+    template <class Each>
+    void walk(Each&& each) const {
+        Cursor from;
+        walkOn(from, each);
+    }
+
     // Moves the cursor on to the first chunk that may hold an id whose key
     // is `key` or more, if that lies ahead.
     void leap(Cursor& cursor, Key key) const {

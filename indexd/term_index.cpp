@@ -82,29 +82,33 @@ void TermIndex::add(uint32_t file, const std::vector<std::string_view>& foldedTe
     }
 }
 
+bool TermIndex::gramLists(std::string_view word, std::vector<const std::vector<uint32_t>*>& lists) const {
+    lists.clear();
+    const size_t gram = word.size() == 2 ? 2 : 3;
+    for (size_t i = 0; i + gram <= word.size(); ++i) {
+        auto it = trigrams_.find(gram == 2 ? Bigram(word.data()) : Trigram(word.data() + i));
+        if (it == trigrams_.end()) return false;
+        lists.push_back(&it->second);
+    }
+    std::sort(lists.begin(), lists.end(), [](auto* a, auto* b) { return a->size() < b->size(); });
+    return true;
+}
+
 bool TermIndex::termsContaining(std::string_view word, std::vector<uint32_t>& terms, size_t mostTerms) const {
     terms.clear();
     if (word.size() < 2) return false;
+    std::vector<const std::vector<uint32_t>*> lists;
+    if (!gramLists(word, lists)) return true;  // no term has it
     // A term containing a word of two bytes is a term with that bigram.
     if (word.size() == 2) {
-        auto it = trigrams_.find(Bigram(word.data()));
-        if (it == trigrams_.end()) return true;  // no term has it
-        if (it->second.size() / 4 > mostTerms) return false;
-        terms = it->second;
+        if (lists.front()->size() / 4 > mostTerms) return false;
+        terms = *lists.front();
         return true;
     }
     // A longer one has every trigram of the word: the lists of those
     // (ascending term ids) are intersected, rarest first, until few terms
-    // are left to check.
-    std::vector<const std::vector<uint32_t>*> lists;
-    for (size_t i = 0; i + 3 <= word.size(); ++i) {
-        auto it = trigrams_.find(Trigram(word.data() + i));
-        if (it == trigrams_.end()) return true;  // no term has it
-        lists.push_back(&it->second);
-    }
-    std::sort(lists.begin(), lists.end(), [](auto* a, auto* b) { return a->size() < b->size(); });
-    // A word made only of the commonest trigrams is common itself: its terms
-    // would cost more than any file list they give.
+    // are left to check. A word made only of the commonest trigrams is
+    // common itself: its terms would cost more than any file list they give.
     if (lists.front()->size() > mostTerms) return false;
     // Once a list leaves most of the candidates, the others would too: then
     // checking the texts costs less than more lists.
@@ -134,13 +138,8 @@ bool TermIndex::termsContaining(std::string_view word, std::vector<uint32_t>& te
 
 size_t TermIndex::rarestGramTerms(std::string_view word) const {
     if (word.size() < 2) return SIZE_MAX;
-    size_t rarest = SIZE_MAX;
-    const size_t gram = word.size() == 2 ? 2 : 3;
-    for (size_t i = 0; i + gram <= word.size(); ++i) {
-        auto it = trigrams_.find(gram == 2 ? Bigram(word.data()) : Trigram(word.data() + i));
-        rarest = std::min(rarest, it == trigrams_.end() ? 0 : it->second.size());
-    }
-    return rarest;
+    std::vector<const std::vector<uint32_t>*> lists;
+    return gramLists(word, lists) ? lists.front()->size() : 0;
 }
 
 size_t TermIndex::estimate(const std::vector<uint32_t>& terms) const {

@@ -52,6 +52,9 @@ private:
         return std::string_view(texts_).substr(textAt_[term], textAt_[term + 1] - textAt_[term]);
     }
     uint32_t termId(std::string_view text, uint64_t hash);
+    // The term lists of the word's grams (its bigram, for a word of two
+    // bytes; else its trigrams), rarest first; false when a gram is in no term.
+    bool gramLists(std::string_view word, std::vector<const std::vector<uint32_t>*>& lists) const;
     void indexTrigrams(uint32_t term);
 
     // The texts of the terms one after another (term t is textAt_[t] to
