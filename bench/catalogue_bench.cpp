@@ -81,7 +81,7 @@ void Run(size_t files, const char* kind, int searchesPerKind) {
     std::vector<double> intake;
     std::vector<SharedFile> sample;  // one file of every user, for the two-word searches
     for (size_t u = 0; u < users; ++u) {
-        std::vector<SharedFile> list = g.files(kFilesPerUser, "ftp" + std::to_string(u % 4) + ".example");
+        std::vector<SharedFile> list = g.distinctFiles(kFilesPerUser, "ftp" + std::to_string(u % 4) + ".example");
         sample.push_back(list[g.pick(list.size())]);
         const std::string name = "user" + std::to_string(u);
         catalogue.logIn(name);
@@ -135,7 +135,7 @@ void Run(size_t files, const char* kind, int searchesPerKind) {
         std::vector<double> in2, out;
         for (int i = 0; i < 20; ++i) {
             catalogue.logIn("visitor");
-            auto list = g.files(kFilesPerUser);
+            auto list = g.distinctFiles(kFilesPerUser);
             auto start = Clock::now();
             catalogue.post("visitor", std::move(list), true);
             in2.push_back(Ms(Clock::now() - start));

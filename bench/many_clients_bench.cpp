@@ -111,16 +111,6 @@ std::string PostLine(const SharedFile& f, const std::string& user) {
            "|" + v(f.year) + "|" + v(f.quality) + "|" + v(f.size) + "|" + v(f.comment) + "|" + f.file + "|/music/|\r\n";
 }
 
-// `count` files of one user's list, no file name twice.
-std::vector<SharedFile> DistinctFiles(GeneratedCatalogue& g, size_t count) {
-    std::vector<SharedFile> list;
-    std::unordered_set<std::string> names;
-    while (list.size() < count)
-        for (SharedFile& f : g.files(count - list.size()))
-            if (names.insert(f.file).second) list.push_back(std::move(f));
-    return list;
-}
-
 // "name (n).ext" for "name.ext", and for a name that is already a copy.
 std::string CopyName(const std::string& name, int copy) {
     std::string stem = name, ext;
@@ -237,7 +227,7 @@ void Measure(size_t users, size_t listsPerUser, size_t filesPerList, size_t inFl
         // file of every list is held.
         std::unordered_set<std::string> names;
         for (size_t l = 0; l < listsPerUser; ++l) {
-            std::vector<SharedFile> list = DistinctFiles(g, filesPerList);
+            std::vector<SharedFile> list = g.distinctFiles(filesPerList);
             for (SharedFile& f : list) {
                 for (int copy = 2; !names.insert(f.file).second; ++copy) f.file = CopyName(f.file, copy);
                 batch += PostLine(f, n.name);

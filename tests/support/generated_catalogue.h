@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "indexd/shared_file.h"
@@ -78,6 +79,16 @@ public:
             if (!f.quality.empty()) f.bitRate = std::stoull(f.quality);
             list.push_back(std::move(f));
         }
+        return list;
+    }
+
+    // `count` files of one user's list, no file name twice (a disk holds each name once).
+    std::vector<SharedFile> distinctFiles(size_t count, const std::string& host = "ftp.example") {
+        std::vector<SharedFile> list;
+        std::unordered_set<std::string> names;
+        while (list.size() < count)
+            for (SharedFile& f : files(count - list.size(), host))
+                if (names.insert(f.file).second) list.push_back(std::move(f));
         return list;
     }
 
