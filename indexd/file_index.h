@@ -28,9 +28,7 @@ struct FileSearchTuning {
     size_t probeSteps = 2048;         // this many files along the order are tried before looking them up
     size_t fewFiles = 2048;           // a word with at most this many files gives them as candidates
     size_t mostTermsToCheck = 50000;  // a word of commoner trigrams is checked on files, not looked up
-    size_t fewToRank = 8192;          // a bitmap of at most this many files is ranked without a walk,
-    size_t mostToRank = 65536;        // of more, after a short one; of more than this, never:
-    size_t leapAfter = 32768;         // their walk leaps on after this many files with none of them
+    size_t fewToWalk = 8192;          // a bitmap of more files is first walked to from the front
 };
 
 class FileIndex {
@@ -107,8 +105,6 @@ private:
     bool before(uint32_t a, uint32_t b) const;
     std::vector<uint32_t> filesWith(const std::vector<uint32_t>& terms) const;
     std::vector<uint64_t> bitmapOf(const std::vector<uint32_t>& terms) const;
-    void leapingWalk(Checker& check, const std::vector<uint64_t>& bits, size_t inBits, std::vector<uint32_t>& found,
-                     size_t wanted) const;
     SharedFile materialize(const File& f) const;
     uint32_t add(uint32_t slot, const SharedFile& file);
     void remove(uint32_t id, bool placed = true);

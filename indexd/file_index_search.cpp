@@ -8,8 +8,8 @@
 //  - words with many: their files meet in one bitmap; when that leaves many,
 //    the result order is walked from the front, where spread matches come
 //    soon, for a bounded number of steps; what it has not found by then (the
-//    matches of one artist lie together, maybe far along) comes from ranking
-//    every file of the bitmap;
+//    matches of one artist lie together, maybe far along) comes from walking
+//    only the stretches of the order that hold one of them;
 //  - common words only (or none): the walk, checking every file: matches
 //    come thick.
 
@@ -316,42 +316,15 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
     size_t inBits = 0;
     for (uint64_t w : bits) inBits += static_cast<size_t>(__builtin_popcountll(w));
     // Spread matches come soon along the order; matches close together (one
-    // artist's) may lie far along it: few are ranked, many are walked to.
-    if (inBits > tuning_.fewToRank && walk(check, &bits, 8 * wanted * live_ / inBits)) return answer();
-    if (inBits > tuning_.mostToRank) {
-        leapingWalk(check, bits, inBits, found, wanted);
+    // artist's) may lie far along it, in stretches the candidates' chunks
+    // show. Finding those chunks reads an entry per candidate, so the walk
+    // may go on for half as many steps as there are candidates first.
+    if (inBits > tuning_.fewToWalk && walk(check, &bits, std::max(8 * wanted * live_ / inBits, inBits / 2)))
         return answer();
-    }
-    return rank(check, IdsOf(bits));
-}
-
-void FileIndex::leapingWalk(Checker& check, const std::vector<uint64_t>& bits, size_t inBits,
-                            std::vector<uint32_t>& found, size_t wanted) const {
-    // Many candidates, perhaps in runs far apart (one artist's, say): once
-    // the walk has gone a long stretch without one, it leaps to where the
-    // next may be, known from the candidates' keys (read then, once).
-    std::vector<uint64_t> keys;
     found.clear();
-    decltype(order_)::Cursor cursor;
-    for (bool ended = false; !ended && found.size() < wanted;) {
-        if (cursor.chunk || cursor.at) {
-            if (keys.empty()) {
-                keys.reserve(inBits);
-                ForEachBit(bits, [&](uint32_t id) { keys.push_back(files_[id].artistKey); });
-            }
-            const uint64_t from = order_.keyBefore(cursor);
-            uint64_t next = UINT64_MAX;
-            for (uint64_t k : keys)
-                if (k >= from && k < next) next = k;
-            if (next == UINT64_MAX) return;
-            order_.leap(cursor, next);
-        }
-        size_t sinceCandidate = 0;
-        ended = order_.walkOn(cursor, [&](uint32_t id) {
-            if (!HasBit(bits, id)) return ++sinceCandidate < tuning_.leapAfter;
-            sinceCandidate = 0;
-            if (check(id)) found.push_back(id);
-            return found.size() < wanted;
-        });
-    }
+    order_.walkAmong(bits, [&](uint32_t id) {
+        if (check(id)) found.push_back(id);
+        return found.size() < wanted;
+    });
+    return answer();
 }

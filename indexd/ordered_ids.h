@@ -6,6 +6,10 @@
 // wherever two keys differ) sit in arrays of their own, so that finding a
 // chunk mostly compares keys in one place.
 //
+// Each id's chunk is known (its name, which stays while the chunk does),
+// and where each chunk stands: a search for the first of some candidates
+// in the order reads only the chunks that hold one.
+//
 // Ids of far-apart records are slow to compare (each one a cache miss), so
 // a batch of ids is placed a group at a time: the searches of a group step
 // together, each step first asking the caller to fetch (touch) the records
@@ -15,6 +19,8 @@
 #include <cstdint>
 #include <utility>
 #include <vector>
+
+#include "indexd/mapped_table.h"
 
 template <class Before, class KeyOf, class Touch>
 class OrderedIds {
@@ -29,10 +35,12 @@ public:
             chunks_.emplace_back();
             lastIds_.push_back(id);
             lastKeys_.push_back(key_(id));
+            names_.push_back(newName());
         }
         const size_t c = chunkFor(id);
         auto& chunk = chunks_[c];
         chunk.insert(std::lower_bound(chunk.begin(), chunk.end(), id, before_), id);
+        noteChunk(id, c);
         ++size_;
         noteLast(c);
         if (chunk.size() >= 2 * kChunk) split(c);
@@ -52,6 +60,7 @@ public:
             for (size_t i = n; i-- > 0;) {
                 auto& chunk = chunks_[places[i].chunk];
                 chunk.insert(chunk.begin() + static_cast<std::ptrdiff_t>(places[i].at), ids[from + i]);
+                noteChunk(ids[from + i], places[i].chunk);
             }
             size_ += n;
             for (size_t i = n; i-- > 0;) {
@@ -72,6 +81,7 @@ public:
         while (it != chunk.end() && *it != id) ++it;
         if (it == chunk.end()) return;
         chunk.erase(it);
+        chunkOf_[id] = 0;
         --size_;
         afterErase(c);
     }
@@ -94,6 +104,7 @@ public:
                 const size_t c = places[i].chunk;
                 if (c == SIZE_MAX) continue;
                 auto& chunk = chunks_[c];
+                chunkOf_[chunk[places[i].at]] = 0;
                 chunk.erase(chunk.begin() + static_cast<std::ptrdiff_t>(places[i].at));
                 --size_;
                 if (i + 1 < n && places[i + 1].chunk == c) continue;
@@ -102,46 +113,66 @@ public:
         }
     }
 
-    // A place in the order, for a walk that leaps.
-    struct Cursor {
-        size_t chunk = 0, at = 0;
-    };
-    // Calls each(id) from the cursor on until it returns false, leaving the
-    // cursor after the last id called; true when the walk reached the end.
-    template <class Each>
-    bool walkOn(Cursor& cursor, Each&& each) const {
-        for (; cursor.chunk < chunks_.size(); ++cursor.chunk, cursor.at = 0) {
-            const auto& chunk = chunks_[cursor.chunk];
-            while (cursor.at < chunk.size())
-                if (!each(chunk[cursor.at++])) return false;
-        }
-        return true;
-    }
     // Calls each(id) in order until it returns false.
     template <class Each>
     void walk(Each&& each) const {
-        Cursor from;
-        walkOn(from, each);
+        for (const auto& chunk : chunks_)
+            for (uint32_t id : chunk)
+                if (!each(id)) return;
     }
 
-    // Moves the cursor on to the first chunk that may hold an id whose key
-    // is `key` or more, if that lies ahead.
-    void leap(Cursor& cursor, Key key) const {
-        const auto c =
-            static_cast<size_t>(std::lower_bound(lastKeys_.begin(), lastKeys_.end(), key) - lastKeys_.begin());
-        if (c > cursor.chunk) cursor = {c, 0};
-    }
-    // No id after the cursor has a key below this.
-    Key keyBefore(const Cursor& cursor) const {
-        return cursor.chunk > 0 && cursor.chunk <= lastKeys_.size() ? lastKeys_[cursor.chunk - 1] : Key{};
+    // Calls each(id) in order for the ids set in `bits` (a bitmap over ids)
+    // until it returns false, reading only the chunks that hold one: first
+    // the candidates' chunks are marked, in the order of their ids (one
+    // pass along a table), then those chunks are walked.
+    template <class Each>
+    void walkAmong(const std::vector<uint64_t>& bits, Each&& each) const {
+        if (placesStale_) {
+            placeOf_.assign(nextName_, 0);
+            for (size_t c = 0; c < names_.size(); ++c) placeOf_[names_[c]] = static_cast<uint32_t>(c);
+            placesStale_ = false;
+        }
+        std::vector<uint64_t> marked((chunks_.size() + 63) / 64);
+        // A candidate's entry is mostly a cache miss of its own: the entries
+        // of a run of candidates are asked for together, then read.
+        constexpr size_t kRun = 64;
+        uint32_t run[kRun];
+        size_t inRun = 0;
+        auto mark = [&] {
+            for (size_t i = 0; i < inRun; ++i)
+                if (const uint32_t name = chunkOf_[run[i]]) {
+                    const uint32_t c = placeOf_[name - 1];
+                    marked[c / 64] |= uint64_t(1) << (c % 64);
+                }
+            inRun = 0;
+        };
+        const size_t words = std::min(bits.size(), (chunkOf_.size() + 63) / 64);
+        for (size_t w = 0; w < words; ++w)
+            for (uint64_t word = bits[w]; word; word &= word - 1) {
+                const size_t id = w * 64 + static_cast<size_t>(__builtin_ctzll(word));
+                if (id >= chunkOf_.size()) break;
+                __builtin_prefetch(&chunkOf_[id]);
+                run[inRun++] = static_cast<uint32_t>(id);
+                if (inRun == kRun) mark();
+            }
+        mark();
+        for (size_t w = 0; w < marked.size(); ++w)
+            for (uint64_t word = marked[w]; word; word &= word - 1)
+                for (uint32_t id : chunks_[w * 64 + static_cast<size_t>(__builtin_ctzll(word))])
+                    if (id / 64 < bits.size() && (bits[id / 64] >> (id % 64) & 1) && !each(id)) return;
     }
 
     // Replaces every id by map(id), keeping the order.
     template <class Map>
     void renumber(Map&& map) {
+        uint32_t most = 0;
         for (auto& chunk : chunks_)
-            for (uint32_t& id : chunk) id = map(id);
+            for (uint32_t& id : chunk) most = std::max(most, id = map(id));
         for (uint32_t& id : lastIds_) id = map(id);
+        chunkOf_.resize(0);
+        chunkOf_.resize(chunks_.empty() ? 0 : size_t{most} + 1);
+        for (size_t c = 0; c < chunks_.size(); ++c)
+            for (uint32_t id : chunks_[c]) chunkOf_[id] = names_[c] + 1;
     }
 
     size_t size() const { return size_; }
@@ -156,9 +187,23 @@ private:
             chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(c));
             lastIds_.erase(lastIds_.begin() + static_cast<std::ptrdiff_t>(c));
             lastKeys_.erase(lastKeys_.begin() + static_cast<std::ptrdiff_t>(c));
+            freeNames_.push_back(names_[c]);
+            names_.erase(names_.begin() + static_cast<std::ptrdiff_t>(c));
+            placesStale_ = true;
         } else {
             noteLast(c);
         }
+    }
+    uint32_t newName() {
+        placesStale_ = true;
+        if (freeNames_.empty()) return nextName_++;
+        const uint32_t name = freeNames_.back();
+        freeNames_.pop_back();
+        return name;
+    }
+    void noteChunk(uint32_t id, size_t c) {
+        if (id >= chunkOf_.size()) chunkOf_.resize(std::max<size_t>(size_t{id} + 1, chunkOf_.size() * 2));
+        chunkOf_[id] = names_[c] + 1;
     }
     void noteLast(size_t c) {
         lastIds_[c] = chunks_[c].back();
@@ -251,6 +296,8 @@ private:
         chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(c) + 1, std::move(upper));
         lastIds_.insert(lastIds_.begin() + static_cast<std::ptrdiff_t>(c) + 1, 0);
         lastKeys_.insert(lastKeys_.begin() + static_cast<std::ptrdiff_t>(c) + 1, Key{});
+        names_.insert(names_.begin() + static_cast<std::ptrdiff_t>(c) + 1, newName());
+        for (uint32_t id : chunks_[c + 1]) noteChunk(id, c + 1);
         noteLast(c);
         noteLast(c + 1);
     }
@@ -261,5 +308,11 @@ private:
     std::vector<std::vector<uint32_t>> chunks_;
     std::vector<uint32_t> lastIds_;
     std::vector<Key> lastKeys_;
+    std::vector<uint32_t> names_;  // of each chunk, in order
+    std::vector<uint32_t> freeNames_;
+    uint32_t nextName_ = 0;
+    MappedTable<uint32_t> chunkOf_;          // by id: the name of its chunk + 1; 0 when not here
+    mutable std::vector<uint32_t> placeOf_;  // by name: where the chunk stands, made again when stale
+    mutable bool placesStale_ = true;
     size_t size_ = 0;
 };
