@@ -164,8 +164,7 @@ std::vector<uint32_t> FileIndex::filesWith(const std::vector<uint32_t>& terms) c
 
 std::vector<uint64_t> FileIndex::bitmapOf(const std::vector<uint32_t>& terms) const {
     std::vector<uint64_t> bits((files_.size() + 63) / 64);
-    for (uint32_t t : terms)
-        for (uint32_t id : terms_.files(t)) bits[id / 64] |= uint64_t(1) << (id % 64);
+    terms_.markFiles(terms, bits);
     return bits;
 }
 

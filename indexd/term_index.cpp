@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 bool IsTermBreak(char c) {
@@ -12,6 +16,38 @@ bool IsTermBreak(char c) {
 uint64_t HashOfTerm(std::string_view text) {
     return HashBytes(text);
 }
+
+// Whether the text holds the word (of two bytes or more). The texts of the
+// terms a word's trigrams give mostly do: checking tens of thousands of them
+// is a search for the word's first two bytes, sixteen places at a time.
+bool Holds(std::string_view text, std::string_view word) {
+    const size_t n = text.size(), m = word.size();
+    if (m > n) return false;
+    const char* p = text.data();
+    const size_t last = n - m;  // the last place the word may start
+    auto at = [&](size_t j) { return p[j] == word[0] && std::memcmp(p + j + 1, word.data() + 1, m - 1) == 0; };
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i first = _mm_set1_epi8(word[0]), second = _mm_set1_epi8(word[1]);
+    for (; i + 17 <= n && i <= last; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+        auto starts = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, second))));
+        for (; starts; starts &= starts - 1) {
+            const size_t j = i + static_cast<size_t>(__builtin_ctz(starts));
+            if (j <= last && std::memcmp(p + j + 2, word.data() + 2, m - 2) == 0) return true;
+        }
+    }
+#endif
+    for (; i <= last; ++i)
+        if (at(i)) return true;
+    return false;
+}
+
+// Many lists of terms are read one after another, each far from the last:
+// the next ones are asked of the cache some way ahead.
+constexpr size_t kAhead = 16;
 
 }  // namespace
 
@@ -131,8 +167,11 @@ bool TermIndex::termsContaining(std::string_view word, std::vector<uint32_t>& te
         terms.swap(candidates);
         return true;
     }
-    for (uint32_t t : candidates)
-        if (text(t).find(word) != std::string_view::npos) terms.push_back(t);
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        if (i + 2 * kAhead < candidates.size()) __builtin_prefetch(&textAt_[candidates[i + 2 * kAhead]]);
+        if (i + kAhead < candidates.size()) __builtin_prefetch(texts_.data() + textAt_[candidates[i + kAhead]]);
+        if (Holds(text(candidates[i]), word)) terms.push_back(candidates[i]);
+    }
     return true;
 }
 
@@ -144,8 +183,19 @@ size_t TermIndex::rarestGramTerms(std::string_view word) const {
 
 size_t TermIndex::estimate(const std::vector<uint32_t>& terms) const {
     size_t n = 0;
-    for (uint32_t t : terms) n += files_[t].size();
+    for (size_t i = 0; i < terms.size(); ++i) {
+        if (i + kAhead < terms.size()) __builtin_prefetch(&files_[terms[i + kAhead]]);
+        n += files_[terms[i]].size();
+    }
     return n;
+}
+
+void TermIndex::markFiles(const std::vector<uint32_t>& terms, std::vector<uint64_t>& bits) const {
+    for (size_t i = 0; i < terms.size(); ++i) {
+        if (i + kAhead < terms.size()) __builtin_prefetch(&files_[terms[i + kAhead]]);
+        if (i + kAhead / 2 < terms.size()) __builtin_prefetch(files_[terms[i + kAhead / 2]].data());
+        for (uint32_t id : files_[terms[i]]) bits[id / 64] |= uint64_t(1) << (id % 64);
+    }
 }
 
 void TermIndex::compact(const std::vector<uint32_t>& newId) {

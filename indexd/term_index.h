@@ -36,6 +36,8 @@ public:
     const std::vector<uint32_t>& files(uint32_t term) const { return files_[term]; }
     // An upper bound of the files that contain the word; SIZE_MAX when unknown.
     size_t estimate(const std::vector<uint32_t>& terms) const;
+    // Sets the bits of the terms' files (the bitmap has room for every id).
+    void markFiles(const std::vector<uint32_t>& terms, std::vector<uint64_t>& bits) const;
 
     // Renumbers the files: newId[old] is the new id, or UINT32_MAX for a file
     // that is gone. Terms left with no file are dropped once they are half
