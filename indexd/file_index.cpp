@@ -65,16 +65,19 @@ void FileIndex::logOut(const std::string& user) {
     compactIfWasteful();
 }
 
-uint32_t FileIndex::add(uint32_t slot, const SharedFile& file) {
+uint32_t FileIndex::add(uint32_t slot, const SharedFile& file, const uint64_t* hashes) {
     Shelf& shelf = *shelves_[slot];
     const auto id = static_cast<uint32_t>(files_.size());
     File f;
     f.owner = slot;
-    uint32_t texts[3], values[5];
-    texts_.acquire({file.artist, file.song, file.album}, texts);
-    values_.acquire({file.host, file.year, file.quality, file.size, file.comment}, values);
-    f.artist = texts[0], f.song = texts[1], f.album = texts[2];
-    f.host = values[0], f.year = values[1], f.quality = values[2], f.size = values[3], f.comment = values[4];
+    f.artist = texts_.acquire(file.artist, hashes[0]);
+    f.song = texts_.acquire(file.song, hashes[1]);
+    f.album = texts_.acquire(file.album, hashes[2]);
+    f.host = values_.acquire(file.host, hashes[3]);
+    f.year = values_.acquire(file.year, hashes[4]);
+    f.quality = values_.acquire(file.quality, hashes[5]);
+    f.size = values_.acquire(file.size, hashes[6]);
+    f.comment = values_.acquire(file.comment, hashes[7]);
     f.artistKey = KeyOf(texts_[f.artist].folded);
     f.songKey = KeyOf(texts_[f.song].folded);
     f.nameAt = static_cast<uint32_t>(shelf.names.size());
@@ -84,7 +87,8 @@ uint32_t FileIndex::add(uint32_t slot, const SharedFile& file) {
     thread_local std::string foldedName;
     FoldCaseInto(file.file, foldedName);
     nameSignatures_.push_back(BytePairSignature(foldedName));
-    terms_.add(id, {texts_[f.artist].folded, texts_[f.song].folded, texts_[f.album].folded, foldedName});
+    intake_.foldedNames += foldedName;
+    intake_.nameEnds.push_back(intake_.foldedNames.size());
     ++live_;
     return id;
 }
@@ -137,21 +141,60 @@ size_t FileIndex::post(const std::string& user, std::vector<SharedFile> files, b
     // The new files are placed in the order together, once all are here.
     unplacedFrom_ = static_cast<uint32_t>(files_.size());
     auto hashOf = [&](uint32_t index) { return HashBytes(name(files_[shelf.files[index]])); };
+    // Every value of the batch is hashed first, so that while one file is
+    // taken, the values of those a few files on are already asked of the
+    // cache: their hash slots, then their entries, then their texts.
+    intake_.hashes.resize(files.size() * kHashed);
+    for (size_t i = 0; i < files.size(); ++i) {
+        const SharedFile& f = files[i];
+        uint64_t* h = &intake_.hashes[i * kHashed];
+        size_t k = 0;
+        for (const std::string* v :
+             {&f.artist, &f.song, &f.album, &f.host, &f.year, &f.quality, &f.size, &f.comment, &f.file})
+            h[k++] = HashBytes(*v);
+    }
+    auto ask = [&](size_t i, auto&& step) {
+        if (i >= files.size()) return;
+        const uint64_t* h = &intake_.hashes[i * kHashed];
+        for (size_t k = 0; k < 3; ++k) step(texts_, h[k]);
+        for (size_t k = 3; k < 8; ++k) step(values_, h[k]);
+    };
+    intake_.foldedNames.clear();
+    intake_.nameEnds.assign(1, 0);
     size_t taken = 0;
-    for (const SharedFile& file : files) {
-        const uint64_t hash = HashBytes(file.file);
+    for (size_t i = 0; i < files.size(); ++i) {
+        ask(i + 3 * kAhead, [](const InternedStrings& s, uint64_t h) { s.prefetchSlot(h); });
+        ask(i + 2 * kAhead, [](const InternedStrings& s, uint64_t h) { s.prefetchEntry(h); });
+        ask(i + kAhead, [](const InternedStrings& s, uint64_t h) { s.prefetchText(h); });
+        const SharedFile& file = files[i];
+        const uint64_t* hashes = &intake_.hashes[i * kHashed];
+        const uint64_t hash = hashes[8];
         const uint32_t known =
             shelf.byName.find(hash, [&](uint32_t index) { return name(files_[shelf.files[index]]) == file.file; });
         if (known != IdHashSet::kNone) {
             remove(shelf.files[known]);
-            shelf.files[known] = add(slot, file);
+            shelf.files[known] = add(slot, file, hashes);
         } else {
             if (shelf.files.size() >= kMaxFilesPerUser) continue;
-            shelf.files.push_back(add(slot, file));
+            shelf.files.push_back(add(slot, file, hashes));
             shelf.byName.insert(hash, static_cast<uint32_t>(shelf.files.size() - 1), hashOf);
         }
         ++taken;
     }
+    // The terms of the new files, all together (a file taken twice in the
+    // batch is gone the first time: its terms are not needed).
+    intake_.texts.clear();
+    for (uint32_t id = unplacedFrom_; id < files_.size(); ++id) {
+        const File& f = files_[id];
+        if (f.owner == kGone) continue;
+        const size_t n = id - unplacedFrom_;
+        const std::string_view foldedName =
+            std::string_view(intake_.foldedNames)
+                .substr(intake_.nameEnds[n], intake_.nameEnds[n + 1] - intake_.nameEnds[n]);
+        intake_.texts.push_back(
+            {id, {texts_[f.artist].folded, texts_[f.song].folded, texts_[f.album].folded, foldedName}});
+    }
+    terms_.add(intake_.texts);
     std::vector<uint32_t> added;
     for (uint32_t id = unplacedFrom_; id < files_.size(); ++id)
         if (files_[id].owner != kGone) added.push_back(id);

@@ -106,7 +106,9 @@ private:
     std::vector<uint32_t> filesWith(const std::vector<uint32_t>& terms) const;
     std::vector<uint64_t> bitmapOf(const std::vector<uint32_t>& terms) const;
     SharedFile materialize(const File& f) const;
-    uint32_t add(uint32_t slot, const SharedFile& file);
+    // Takes a file whose values' hashes (kHashed: artist, song, album, host,
+    // year, quality, size, comment, file name) are at hand.
+    uint32_t add(uint32_t slot, const SharedFile& file, const uint64_t* hashes);
     void remove(uint32_t id, bool placed = true);
     void dropFiles(Shelf& shelf);
     void packNames(Shelf& shelf);
@@ -126,4 +128,15 @@ private:
     size_t compactAfter_;
     SearchTuning tuning_;
     mutable TextMemo memo_;
+
+    // The scratch of taking a batch, kept so that its room is reused.
+    static constexpr size_t kHashed = 9;
+    static constexpr size_t kAhead = 2;  // files between the steps of asking for values ahead
+    struct Intake {
+        std::vector<uint64_t> hashes;  // kHashed a file
+        std::string foldedNames;       // of the files added, one after another
+        std::vector<size_t> nameEnds;  // where each ends
+        std::vector<TermIndex::FileTexts> texts;
+    };
+    Intake intake_;
 };

@@ -32,20 +32,23 @@ public:
 
     // The id of the value, stored now if it is new; each call takes a reference.
     uint32_t acquire(std::string_view raw);
-    // The same for several values at once (ids[i] for raws[i]): their hash
-    // slots, then their entries, are read all together before any is
-    // compared, so that the cache misses of the values overlap.
-    template <size_t N>
-    void acquire(const std::string_view (&raws)[N], uint32_t (&ids)[N]) {
-        uint64_t hashes[N];
-        uint32_t likely[N];
-        for (size_t i = 0; i < N; ++i) hashes[i] = HashBytes(raws[i]);
-        for (size_t i = 0; i < N; ++i) likely[i] = index_.likely(hashes[i]);
-        size_t sizes = 0;
-        for (size_t i = 0; i < N; ++i)
-            if (likely[i] != IdHashSet::kNone) sizes += entries_[likely[i]].raw.size();
-        asm volatile("" : : "r"(sizes));  // the reads above are wanted for their effect on the cache
-        for (size_t i = 0; i < N; ++i) ids[i] = acquire(raws[i], hashes[i]);
+    // The same with the value's hash (HashBytes) at hand.
+    uint32_t acquire(std::string_view raw, uint64_t hash);
+
+    // A caller taking many values asks the cache for each one in three
+    // steps, a few values apart: the hash slot where its probe begins, then
+    // the entry the slot likely names, then that entry's text; taking the
+    // value then finds all of it at hand.
+    void prefetchSlot(uint64_t hash) const { index_.prefetch(hash); }
+    void prefetchEntry(uint64_t hash) const {
+        if (const uint32_t id = index_.likely(hash); id != IdHashSet::kNone) {
+            __builtin_prefetch(&entries_[id]);
+            __builtin_prefetch(&entries_[id].refs);  // an entry may end in the next cache line
+        }
+    }
+    void prefetchText(uint64_t hash) const {
+        if (const uint32_t id = index_.likely(hash); id != IdHashSet::kNone)
+            __builtin_prefetch(entries_[id].raw.data());
     }
     void release(uint32_t id);
 
@@ -53,7 +56,6 @@ public:
     size_t distinct() const { return index_.size(); }
 
 private:
-    uint32_t acquire(std::string_view raw, uint64_t hash);
     std::string_view keep(std::string_view bytes);
     void packIfWasteful();
 

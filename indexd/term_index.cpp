@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -82,40 +83,62 @@ void TermIndex::indexTrigrams(uint32_t term) {
     for (uint32_t g : grams) trigrams_[g].push_back(term);
 }
 
-void TermIndex::add(uint32_t file, const std::vector<std::string_view>& foldedTexts) {
-    // The file's terms are looked up together: their hash slots, then the
-    // ends of their lists, are asked of the cache first, so that the misses
-    // overlap.
-    struct Found {
+void TermIndex::add(const std::vector<FileTexts>& files) {
+    // The terms of all the files are hashed first; then each is looked up
+    // while those some way behind it are asked of the cache in steps (the
+    // hash slot, then the term's list and text, then the list's end), so
+    // that the misses of many terms overlap.
+    struct Occurrence {
         std::string_view text;
         uint64_t hash;
+        uint32_t file;
     };
-    thread_local std::vector<Found> found;
+    thread_local std::vector<Occurrence> found;
     found.clear();
-    for (std::string_view text : foldedTexts) {
-        size_t i = 0;
-        while (i < text.size()) {
-            while (i < text.size() && IsTermBreak(text[i])) ++i;
-            const size_t start = i;
-            while (i < text.size() && !IsTermBreak(text[i])) ++i;
-            if (i == start) continue;
-            found.push_back({text.substr(start, i - start), HashOfTerm(text.substr(start, i - start))});
-            byText_.prefetch(found.back().hash);
+    for (const FileTexts& f : files)
+        for (std::string_view text : f.texts) {
+            size_t i = 0;
+            while (i < text.size()) {
+                while (i < text.size() && IsTermBreak(text[i])) ++i;
+                const size_t start = i;
+                while (i < text.size() && !IsTermBreak(text[i])) ++i;
+                if (i == start) continue;
+                const std::string_view term = text.substr(start, i - start);
+                found.push_back({term, HashOfTerm(term), f.file});
+            }
         }
-    }
-    for (const Found& f : found)
-        if (const uint32_t t = byText_.likely(f.hash); t != IdHashSet::kNone) __builtin_prefetch(&files_[t]);
-    for (const Found& f : found)
-        if (const uint32_t t = byText_.likely(f.hash); t != IdHashSet::kNone)
-            __builtin_prefetch(files_[t].data() + files_[t].size());
-    for (const Found& f : found) {
-        std::vector<uint32_t>& files = files_[termId(f.text, f.hash)];
+    constexpr size_t kStep = 8;
+    const size_t n = found.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 3 * kStep < n) byText_.prefetch(found[i + 3 * kStep].hash);
+        if (i + 2 * kStep < n)
+            if (const uint32_t t = byText_.likely(found[i + 2 * kStep].hash); t != IdHashSet::kNone) {
+                __builtin_prefetch(&files_[t]);
+                __builtin_prefetch(&textAt_[t]);
+            }
+        if (i + kStep < n)
+            if (const uint32_t t = byText_.likely(found[i + kStep].hash); t != IdHashSet::kNone) {
+                __builtin_prefetch(files_[t].data() + files_[t].size());
+                __builtin_prefetch(texts_.data() + textAt_[t]);
+            }
+        const Occurrence& o = found[i];
+        std::vector<uint32_t>& list = files_[termId(o.text, o.hash)];
         // A term twice in one file is listed once: the file's ids arrive together.
-        if (files.empty() || files.back() != file) {
-            files.push_back(file);
+        if (list.empty() || list.back() != o.file) {
+            list.push_back(o.file);
             ++postings_;
         }
     }
+}
+
+void TermIndex::add(uint32_t file, const std::vector<std::string_view>& foldedTexts) {
+    std::vector<FileTexts> files;
+    for (size_t i = 0; i < foldedTexts.size(); ++i) {
+        constexpr size_t kEach = std::size(FileTexts{}.texts);
+        if (i % kEach == 0) files.push_back({file, {}});
+        files.back().texts[i % kEach] = foldedTexts[i];
+    }
+    add(files);
 }
 
 bool TermIndex::gramLists(std::string_view word, std::vector<const std::vector<uint32_t>*>& lists) const {

@@ -21,7 +21,15 @@
 
 class TermIndex {
 public:
-    // Appends a file with the terms of its folded texts; ids come in rising order.
+    // A file with its folded texts (artist, song, album, file name).
+    struct FileTexts {
+        uint32_t file;
+        std::string_view texts[4];
+    };
+    // Appends files with the terms of their texts: ids in rising order, above
+    // those of files added before.
+    void add(const std::vector<FileTexts>& files);
+    // The same for one file with any number of texts.
     void add(uint32_t file, const std::vector<std::string_view>& foldedTexts);
 
     // The terms containing the word, or false when they are not worth finding
