@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "indexd/ask_cache.h"
 #include "indexd/large_pages.h"
 
 inline uint64_t HashBytes(std::string_view bytes) {
@@ -41,7 +42,7 @@ public:
 
     // Asks the cache for the slot where a probe for this hash begins.
     void prefetch(uint64_t hash) const {
-        if (!slots_.empty()) __builtin_prefetch(&slots_[hash & mask_]);
+        if (!slots_.empty()) AskCache(&slots_[hash & mask_]);
     }
     // The first stored id whose half-hash agrees (likely the key's), or kNone:
     // what a caller fetches ahead of the probe proper.

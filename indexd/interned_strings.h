@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "indexd/ask_cache.h"
 #include "indexd/id_hash_set.h"
 #include "indexd/mapped_table.h"
 
@@ -42,13 +43,12 @@ public:
     void prefetchSlot(uint64_t hash) const { index_.prefetch(hash); }
     void prefetchEntry(uint64_t hash) const {
         if (const uint32_t id = index_.likely(hash); id != IdHashSet::kNone) {
-            __builtin_prefetch(&entries_[id]);
-            __builtin_prefetch(&entries_[id].refs);  // an entry may end in the next cache line
+            AskCache(&entries_[id]);
+            AskCache(&entries_[id].refs);  // an entry may end in the next cache line
         }
     }
     void prefetchText(uint64_t hash) const {
-        if (const uint32_t id = index_.likely(hash); id != IdHashSet::kNone)
-            __builtin_prefetch(entries_[id].raw.data());
+        if (const uint32_t id = index_.likely(hash); id != IdHashSet::kNone) AskCache(entries_[id].raw.data());
     }
     void release(uint32_t id);
 
