@@ -7,6 +7,7 @@
 // with the key.
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -14,11 +15,34 @@
 #include "indexd/large_pages.h"
 
 inline uint64_t HashBytes(std::string_view bytes) {
-    // FNV-1a, then a final mix so that the low bits spread too.
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    // Eight bytes at a time (the last eight overlapping the word before, for
+    // a text of eight or more), each mixed in by a multiply; then a final mix
+    // so that the low bits (the slot) and the high half (the tag) spread.
+    const char* p = bytes.data();
+    const size_t size = bytes.size();
+    uint64_t h = 0x9e3779b97f4a7c15ull ^ (size * 0xff51afd7ed558ccdull);
+    auto mix = [&h](uint64_t word) {
+        h = (h ^ word) * 0xbf58476d1ce4e5b9ull;
+        h ^= h >> 31;
+    };
+    if (size >= 8) {
+        uint64_t word;
+        size_t at = 0;
+        for (; at + 8 <= size; at += 8) {
+            std::memcpy(&word, p + at, 8);
+            mix(word);
+        }
+        if (at < size) {
+            std::memcpy(&word, p + size - 8, 8);
+            mix(word);
+        }
+    } else {
+        uint64_t word = 0;
+        for (size_t i = 0; i < size; ++i) word |= uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
+        mix(word);
+    }
     h ^= h >> 29;
-    h *= 0xbf58476d1ce4e5b9ull;
+    h *= 0x94d049bb133111ebull;
     return h ^ (h >> 32);
 }
 
