@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "indexd/ask_cache.h"
 #include "indexd/mapped_table.h"
 
 template <class Before, class KeyOf, class Touch>
@@ -272,6 +273,13 @@ private:
                 const size_t mid = (s.lo + s.hi) / 2;
                 s.other = s.inChunk ? chunks_[places[i].chunk][mid] : lastIds_[mid];
                 touch_(s.other);
+                // Either half may come next: the ids in the middle of both
+                // are asked for now, beside the record.
+                if (s.inChunk) {
+                    const uint32_t* chunk = chunks_[places[i].chunk].data();
+                    AskCache(chunk + (s.lo + mid) / 2);
+                    AskCache(chunk + (mid + 1 + s.hi) / 2);
+                }
             }
             active = 0;
             for (size_t i = 0; i < n; ++i) {
