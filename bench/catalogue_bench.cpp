@@ -16,6 +16,8 @@
 //   catalogue_bench 10000000 index  the index only (the plain scan of 10
 //                                   million files takes some 7 GB)
 //   catalogue_bench 10000000 scan   the plain scan only
+//   catalogue_bench 10000000 cold   the index only, keeping no word's files
+//                                   between searches (every search cold)
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -39,6 +42,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr size_t kFilesPerUser = 1000;
+FileIndex::SearchTuning gTuning;
 
 size_t ResidentBytes() {
     std::ifstream statm("/proc/self/statm");
@@ -77,7 +81,13 @@ void Run(size_t files, const char* kind, int searchesPerKind) {
                                     std::max<size_t>(10000, files / 5)};
     GeneratedCatalogue g(42, shape);
     const size_t before = ResidentBytes();
-    Catalogue catalogue;
+    const auto made = [] {
+        if constexpr (std::is_same_v<Catalogue, FileIndex>)
+            return std::make_unique<FileIndex>(size_t(1) << 16, gTuning);
+        else
+            return std::make_unique<Catalogue>();
+    }();
+    Catalogue& catalogue = *made;
     std::vector<double> intake;
     std::vector<SharedFile> sample;  // one file of every user, for the two-word searches
     for (size_t u = 0; u < users; ++u) {
@@ -130,6 +140,8 @@ void Run(size_t files, const char* kind, int searchesPerKind) {
         std::printf("       %-12s median %8.3f ms, p99 %8.3f ms (%zu searches, %.1f results each; slowest %s)\n", name,
                     f.median, f.p99, lines.size(), double(results) / double(lines.size()), slowestLine.c_str());
     }
+    std::printf("       after the searches: %.0f bytes resident per file\n",
+                double(ResidentBytes() - before) / double(held));
     // A user who comes and goes at the full size.
     {
         std::vector<double> in2, out;
@@ -178,7 +190,9 @@ void InChild(void (*run)(size_t, const char*, int), size_t files, const char* ki
 int main(int argc, char** argv) {
     std::vector<size_t> sizes = {50000, 1000000};
     if (argc > 1) sizes = {std::stoul(argv[1])};
-    const bool indexOnly = argc > 2 && std::strcmp(argv[2], "index") == 0;
+    const bool cold = argc > 2 && std::strcmp(argv[2], "cold") == 0;
+    const bool indexOnly = cold || (argc > 2 && std::strcmp(argv[2], "index") == 0);
+    if (cold) gTuning.hotWords = 0;
     const bool scanOnly = argc > 2 && std::strcmp(argv[2], "scan") == 0;
     for (size_t files : sizes) {
         if (!scanOnly) InChild(Run<FileIndex>, files, "index", 400);

@@ -20,7 +20,10 @@ uint64_t KeyOf(std::string_view folded) {
 }  // namespace
 
 FileIndex::FileIndex(size_t compactAfter, SearchTuning tuning)
-    : order_(OrderBefore{this}, OrderKeyOf{this}, OrderTouch{this}), compactAfter_(compactAfter), tuning_(tuning) {}
+    : order_(OrderBefore{this}, OrderKeyOf{this}, OrderTouch{this}),
+      compactAfter_(compactAfter),
+      tuning_(tuning),
+      hot_(tuning.hotWords) {}
 
 bool FileIndex::before(uint32_t a, uint32_t b) const {
     const File& x = files_[a];
@@ -223,6 +226,7 @@ void FileIndex::compactIfWasteful() {
     files_.resize(next);
     nameSignatures_.resize(next);
     terms_.compact(newId);
+    hot_.clear();
     order_.renumber([&](uint32_t id) { return newId[id]; });
     for (auto& shelf : shelves_)
         if (shelf)

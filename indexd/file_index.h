@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "indexd/hot_words.h"
 #include "indexd/id_hash_set.h"
 #include "indexd/interned_strings.h"
 #include "indexd/mapped_table.h"
@@ -29,6 +30,10 @@ struct FileSearchTuning {
     size_t fewFiles = 2048;           // a word with at most this many files gives them as candidates
     size_t mostTermsToCheck = 50000;  // a word of commoner trigrams is checked on files, not looked up
     size_t fewToWalk = 8192;          // a bitmap of more files is first walked to from the front
+    size_t chunksToWalk = 64;         // chunks of the order walked before the candidates are put by chunks
+    size_t deferGrams = 2048;         // a further word whose rarest trigram has this many terms is checked first
+    size_t hotFiles = 131072;         // a word with this many files is kept as a bitmap,
+    size_t hotWords = 64;             // up to this many words (hot_words.h)
 };
 
 class FileIndex {
@@ -128,6 +133,7 @@ private:
     size_t compactAfter_;
     SearchTuning tuning_;
     mutable TextMemo memo_;
+    mutable HotWords hot_;
 
     // The scratch of taking a batch, kept so that its room is reused.
     static constexpr size_t kHashed = 9;

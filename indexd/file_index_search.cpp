@@ -12,6 +12,9 @@
 //    only the stretches of the order that hold one of them;
 //  - common words only (or none): the walk, checking every file: matches
 //    come thick.
+// The words of many files searched lately have their files at hand as
+// bitmaps (hot_words.h). A further word of many terms is first checked on the
+// files the others give, for a while, before it is looked up.
 
 #include <algorithm>
 
@@ -51,6 +54,36 @@ void ForEachBit(const std::vector<uint64_t>& bits, Each&& each) {
     for (size_t w = 0; w < bits.size(); ++w)
         for (uint64_t word = bits[w]; word; word &= word - 1)
             each(static_cast<uint32_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(word))));
+}
+
+// A check that gives up once `left` files have been checked: then every
+// check fails, and spent tells.
+template <class Check>
+struct Budgeted {
+    Check& check;
+    size_t left;
+    bool spent = false;
+
+    bool operator()(uint32_t id) {
+        if (left == 0) return !(spent = true);
+        --left;
+        return check(id);
+    }
+    // Takes the cost of other work, as that of `checks` checks; false (and
+    // spent) when that leaves nothing.
+    bool spend(size_t checks) {
+        if (left < checks) return !(spent = true);
+        left -= checks;
+        return true;
+    }
+};
+template <class Check>
+bool Spent(const Check&) {
+    return false;
+}
+template <class Check>
+bool Spent(const Budgeted<Check>& budgeted) {
+    return budgeted.spent;
 }
 
 // The ids set in a bitmap, ascending.
@@ -191,7 +224,7 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
     // Walks the result order from the front checking each file (with bits:
     // each file set in them), for at most `steps` files; true when that
     // answered the search (enough found, or the end reached).
-    auto walk = [&](Checker& check, const std::vector<uint64_t>* bits, size_t steps) {
+    auto walk = [&](auto& check, const std::vector<uint64_t>* bits, size_t steps) {
         found.clear();
         bool ended = true;
         size_t walked = 0;
@@ -199,9 +232,9 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
             if (++walked > steps) return ended = false;
             if (bits && !HasBit(*bits, id)) return true;
             if (check(id)) found.push_back(id);
-            return found.size() < wanted;
+            return found.size() < wanted && !Spent(check);
         });
-        return ended || found.size() >= wanted;
+        return !Spent(check) && (ended || found.size() >= wanted);
     };
     // The candidates that pass the check (made in the order of their ids,
     // which is the order of the records in memory), the first ones in result
@@ -249,27 +282,58 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
     }
 
     // The words whose files the terms give, cheapest first; the others are
-    // checked on each file.
+    // checked on each file. A word searched lately that many files hold has
+    // its files at hand. A word of many terms, once another word has given
+    // files, is first checked on those (deferred): finding its terms and
+    // their files would cost more, unless its matches among them are rare.
     struct Looked {
         std::string_view word;
         std::vector<uint32_t> terms;
         size_t cost;
+        const HotWords::Word* hot;
     };
     std::vector<Looked> looked;
     std::vector<std::string_view> unlooked;
-    auto lookUp = [&](std::string_view word) {
-        Looked l{word, {}, 0};
+    std::vector<std::pair<std::string_view, size_t>> deferred;  // with how many terms its rarest trigram has
+    const auto fileIds = static_cast<uint32_t>(files_.size());
+    size_t fewest = SIZE_MAX;  // files of the rarest word looked up
+    // Finds the word's terms (or leaves it to be checked, when common);
+    // false when no file has it.
+    auto termsOf = [&](std::string_view word, std::vector<Looked>& into) {
+        Looked l{word, {}, 0, nullptr};
         if (!terms_.termsContaining(word, l.terms, tuning_.mostTermsToCheck)) {
             unlooked.push_back(word);
             return true;
         }
-        if (l.terms.empty()) return false;  // no file has it
+        if (l.terms.empty()) return false;
         l.cost = terms_.estimate(l.terms);
-        looked.push_back(std::move(l));
+        fewest = std::min(fewest, l.cost);
+        into.push_back(std::move(l));
         return true;
     };
-    for (std::string_view word : plan.words)
-        if (!lookUp(word)) return hits;
+    auto lookUp = [&](std::string_view word, size_t grams) {
+        if (const HotWords::Word* hot = hot_.find(word, terms_, fileIds)) {
+            fewest = std::min(fewest, hot->files);
+            looked.push_back({word, {}, hot->files, hot});
+            return true;
+        }
+        if (fewest != SIZE_MAX && grams >= tuning_.deferGrams) {
+            deferred.emplace_back(word, grams);
+            return true;
+        }
+        return termsOf(word, looked);
+    };
+    std::vector<std::pair<size_t, std::string_view>> byGrams;  // rarest-looking first
+    for (std::string_view word : plan.words) byGrams.emplace_back(terms_.rarestGramTerms(word), word);
+    std::sort(byGrams.begin(), byGrams.end());
+    for (const auto& [grams, word] : byGrams)
+        if (!lookUp(word, grams)) return hits;
+    // The words checked on each file: those not looked up, deferred ones too.
+    auto toCheck = [&] {
+        std::vector<std::string_view> words = unlooked;
+        for (const auto& d : deferred) words.push_back(d.first);
+        return words;
+    };
     std::sort(looked.begin(), looked.end(), [](const Looked& a, const Looked& b) { return a.cost < b.cost; });
 
     // One user's files, when that user is asked for and has fewer than any word.
@@ -279,51 +343,89 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
     }
     // A word with few files: they are all the candidates there are.
     if (!looked.empty() && looked.front().cost <= tuning_.fewFiles) {
-        std::vector<uint32_t> candidates = filesWith(looked.front().terms);
+        const Looked& first = looked.front();
+        std::vector<uint32_t> candidates = first.hot ? IdsOf(first.hot->bits) : filesWith(first.terms);
         for (size_t i = 1; i < looked.size(); ++i) {
-            if (looked[i].cost > candidates.size() * 64)
+            if (const HotWords::Word* hot = looked[i].hot) {
+                std::erase_if(candidates, [hot](uint32_t id) { return !HasBit(hot->bits, id); });
+            } else if (looked[i].cost > candidates.size() * 64) {
                 unlooked.push_back(looked[i].word);
-            else
+            } else {
                 candidates = Intersection(candidates, filesWith(looked[i].terms));
+            }
         }
-        Checker check(*this, plan, unlooked);
+        const std::vector<std::string_view> words = toCheck();
+        Checker check(*this, plan, words);
         return rank(check, candidates);
     }
     // Words with many files: their files together in one bitmap. A word in a
     // good share of all files is checked on the files that pass it instead,
-    // as is a further word whose bits would cost more than checking it.
+    // as is a further word whose bits would cost more than checking it
+    // (unless its bits are at hand). Words of many files are kept hot, once
+    // their bits are no longer needed here.
     std::vector<uint64_t> bits;
     size_t firstCost = 0;
-    for (const Looked& l : looked) {
-        if (l.cost > live_ / 4 || (!bits.empty() && l.cost > firstCost * 256)) {
-            unlooked.push_back(l.word);
-            continue;
+    auto join = [&](std::vector<Looked>& words) {
+        std::vector<std::pair<const Looked*, std::vector<uint64_t>>> toKeep;
+        for (const Looked& l : words) {
+            if (!l.hot && (l.cost > live_ / 4 || (!bits.empty() && l.cost > firstCost * 256))) {
+                unlooked.push_back(l.word);
+                continue;
+            }
+            std::vector<uint64_t> built;
+            if (!l.hot) built = bitmapOf(l.terms);
+            const std::vector<uint64_t>& mine = l.hot ? l.hot->bits : built;
+            if (bits.empty()) {
+                firstCost = l.cost;
+                bits = mine;
+            } else {
+                for (size_t w = 0; w < bits.size(); ++w) bits[w] &= mine[w];
+            }
+            if (!l.hot && l.cost >= tuning_.hotFiles) toKeep.emplace_back(&l, std::move(built));
         }
-        std::vector<uint64_t> mine = bitmapOf(l.terms);
-        if (bits.empty()) {
-            firstCost = l.cost;
-            bits.swap(mine);
-        } else {
-            for (size_t w = 0; w < bits.size(); ++w) bits[w] &= mine[w];
-        }
-    }
-    Checker check(*this, plan, bits.empty() ? plan.words : unlooked);
+        for (auto& [l, built] : toKeep) hot_.keep(l->word, l->terms, std::move(built), terms_, fileIds);
+    };
+    join(looked);
     if (bits.empty()) {  // common words only (or none): matches come thick
+        Checker check(*this, plan, plan.words);
         walk(check, nullptr, SIZE_MAX);
         return answer();
     }
-    size_t inBits = 0;
-    for (uint64_t w : bits) inBits += static_cast<size_t>(__builtin_popcountll(w));
-    // Spread matches come soon along the order; matches close together (one
-    // artist's) may lie far along it, in stretches the candidates' chunks
-    // show. Finding those chunks reads an entry per candidate, so the walk
-    // may go on for half as many steps as there are candidates first.
-    if (inBits > tuning_.fewToWalk && walk(check, &bits, std::max(8 * wanted * live_ / inBits, inBits / 2)))
-        return answer();
-    found.clear();
-    order_.walkAmong(bits, [&](uint32_t id) {
-        if (check(id)) found.push_back(id);
-        return found.size() < wanted;
-    });
+    // The candidates in result order, checked with the words given (at most
+    // `budget` of them); true when that answered the search.
+    auto inOrder = [&](const std::vector<std::string_view>& words, size_t budget) {
+        Checker checker(*this, plan, words);
+        Budgeted<Checker> check{checker, budget};
+        size_t inBits = 0;
+        for (uint64_t w : bits) inBits += static_cast<size_t>(__builtin_popcountll(w));
+        // Spread matches come soon along the order; matches close together
+        // (one artist's) may lie far along it, in stretches the candidates'
+        // chunks show. Finding those chunks reads an entry per candidate, so
+        // the walk may go on for half as many steps as there are candidates.
+        if (inBits > tuning_.fewToWalk && walk(check, &bits, std::max(8 * wanted * live_ / inBits, inBits / 2)))
+            return true;
+        // Putting the candidates in order costs about a check for every twenty.
+        if (check.spent || !check.spend(inBits / 20)) return false;
+        found.clear();
+        order_.walkAmong(bits, tuning_.chunksToWalk, [&](uint32_t id) {
+            if (check(id)) found.push_back(id);
+            return found.size() < wanted && !check.spent;
+        });
+        return !check.spent;
+    };
+    // Checking a deferred word may cost about as much as a quarter of its
+    // terms would (each a text to read, and files to mark): then it is
+    // looked up after all.
+    size_t budget = SIZE_MAX;
+    if (!deferred.empty()) {
+        budget = 0;
+        for (const auto& d : deferred) budget += d.second / 4;
+    }
+    if (inOrder(toCheck(), budget)) return answer();
+    std::vector<Looked> late;
+    for (const auto& d : deferred)
+        if (!termsOf(d.first, late)) return hits;
+    join(late);
+    inOrder(unlooked, SIZE_MAX);
     return answer();
 }

@@ -123,44 +123,29 @@ public:
     }
 
     // Calls each(id) in order for the ids set in `bits` (a bitmap over ids)
-    // until it returns false, reading only the chunks that hold one: first
-    // the candidates' chunks are marked, in the order of their ids (one
-    // pass along a table), then those chunks are walked.
+    // until it returns false, reading only the chunks that hold one. The
+    // candidates' chunks are marked first (read in the order of their ids,
+    // one pass along a table) and walked in order; when that walk has read
+    // many chunks for few candidates each, the rest of the candidates are put
+    // by their chunks, and each chunk's few are put in order among themselves.
+    // (`chunksToWalk` chunks at least, more for many candidates.)
     template <class Each>
-    void walkAmong(const std::vector<uint64_t>& bits, Each&& each) const {
-        if (placesStale_) {
-            placeOf_.assign(nextName_, 0);
-            for (size_t c = 0; c < names_.size(); ++c) placeOf_[names_[c]] = static_cast<uint32_t>(c);
-            placesStale_ = false;
-        }
+    void walkAmong(const std::vector<uint64_t>& bits, size_t chunksToWalk, Each&& each) const {
         std::vector<uint64_t> marked((chunks_.size() + 63) / 64);
-        // A candidate's entry is mostly a cache miss of its own: the entries
-        // of a run of candidates are asked for together, then read.
-        constexpr size_t kRun = 64;
-        uint32_t run[kRun];
-        size_t inRun = 0;
-        auto mark = [&] {
-            for (size_t i = 0; i < inRun; ++i)
-                if (const uint32_t name = chunkOf_[run[i]]) {
-                    const uint32_t c = placeOf_[name - 1];
-                    marked[c / 64] |= uint64_t(1) << (c % 64);
-                }
-            inRun = 0;
-        };
-        const size_t words = std::min(bits.size(), (chunkOf_.size() + 63) / 64);
-        for (size_t w = 0; w < words; ++w)
-            for (uint64_t word = bits[w]; word; word &= word - 1) {
-                const size_t id = w * 64 + static_cast<size_t>(__builtin_ctzll(word));
-                if (id >= chunkOf_.size()) break;
-                __builtin_prefetch(&chunkOf_[id]);
-                run[inRun++] = static_cast<uint32_t>(id);
-                if (inRun == kRun) mark();
-            }
-        mark();
+        size_t candidates = 0;
+        forEachPlaced(bits, [&](uint32_t c, uint32_t) {
+            marked[c / 64] |= uint64_t(1) << (c % 64);
+            ++candidates;
+        });
+        const size_t mostToWalk = std::max(chunksToWalk, candidates / 64);
+        size_t walked = 0;
         for (size_t w = 0; w < marked.size(); ++w)
-            for (uint64_t word = marked[w]; word; word &= word - 1)
-                for (uint32_t id : chunks_[w * 64 + static_cast<size_t>(__builtin_ctzll(word))])
-                    if (id / 64 < bits.size() && (bits[id / 64] >> (id % 64) & 1) && !each(id)) return;
+            for (uint64_t word = marked[w]; word; word &= word - 1) {
+                const size_t c = w * 64 + static_cast<size_t>(__builtin_ctzll(word));
+                if (++walked > mostToWalk) return inChunksFrom(c, bits, each);
+                for (uint32_t id : chunks_[c])
+                    if (HasBit(bits, id) && !each(id)) return;
+            }
     }
 
     // Replaces every id by map(id), keeping the order.
@@ -229,6 +214,75 @@ private:
     struct Place {
         size_t chunk, at;  // where the id is or would go: chunkFor, then lower_bound in it
     };
+
+    static bool HasBit(const std::vector<uint64_t>& bits, uint32_t id) {
+        return id / 64 < bits.size() && (bits[id / 64] >> (id % 64) & 1);
+    }
+
+    // Calls each(chunk, id) for the ids set in bits that are here, in the
+    // order of the ids.
+    template <class Each>
+    void forEachPlaced(const std::vector<uint64_t>& bits, Each&& each) const {
+        if (placesStale_) {
+            placeOf_.assign(nextName_, 0);
+            for (size_t c = 0; c < names_.size(); ++c) placeOf_[names_[c]] = static_cast<uint32_t>(c);
+            placesStale_ = false;
+        }
+        // An id's entry is mostly a cache miss of its own: the entries of a
+        // run of ids are asked for together, then read.
+        constexpr size_t kRun = 64;
+        uint32_t run[kRun];
+        size_t inRun = 0;
+        auto flush = [&] {
+            for (size_t i = 0; i < inRun; ++i)
+                if (const uint32_t name = chunkOf_[run[i]]) each(placeOf_[name - 1], run[i]);
+            inRun = 0;
+        };
+        const size_t words = std::min(bits.size(), (chunkOf_.size() + 63) / 64);
+        for (size_t w = 0; w < words; ++w)
+            for (uint64_t word = bits[w]; word; word &= word - 1) {
+                const size_t id = w * 64 + static_cast<size_t>(__builtin_ctzll(word));
+                if (id >= chunkOf_.size()) break;
+                __builtin_prefetch(&chunkOf_[id]);
+                run[inRun++] = static_cast<uint32_t>(id);
+                if (inRun == kRun) flush();
+            }
+        flush();
+    }
+
+    // walkAmong from chunk `from` on, with the candidates put by their chunks.
+    template <class Each>
+    void inChunksFrom(size_t from, const std::vector<uint64_t>& bits, Each&& each) const {
+        struct Placed {
+            uint32_t chunk, id;
+        };
+        std::vector<Placed> placed;
+        std::vector<uint32_t> firstOf(chunks_.size() + 1);  // counts, then where each chunk's begin
+        forEachPlaced(bits, [&](uint32_t c, uint32_t id) {
+            if (c < from) return;
+            placed.push_back({c, id});
+            ++firstOf[c + 1];
+        });
+        for (size_t c = from; c < chunks_.size(); ++c) firstOf[c + 1] += firstOf[c];
+        std::vector<uint32_t> byChunk(placed.size());
+        {
+            std::vector<uint32_t> next(firstOf.begin(), firstOf.end() - 1);
+            for (const Placed& p : placed) byChunk[next[p.chunk]++] = p.id;
+        }
+        for (size_t c = from; c < chunks_.size(); ++c) {
+            const uint32_t begin = firstOf[c], end = firstOf[c + 1];
+            if (begin == end) continue;
+            const auto& chunk = chunks_[c];
+            if ((end - begin) * 16 >= chunk.size()) {  // many here: the chunk is walked
+                for (uint32_t id : chunk)
+                    if (HasBit(bits, id) && !each(id)) return;
+                continue;
+            }
+            std::sort(byChunk.begin() + begin, byChunk.begin() + end, before_);
+            for (uint32_t i = begin; i < end; ++i)
+                if (!each(byChunk[i])) return;
+        }
+    }
 
     // The places of ids[0, n), found side by side: a step of each search at a
     // time, each first touching the record its next comparison reads, so the

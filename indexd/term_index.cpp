@@ -24,6 +24,7 @@ uint64_t HashOfTerm(std::string_view text) {
 bool Holds(std::string_view text, std::string_view word) {
     const size_t n = text.size(), m = word.size();
     if (m > n) return false;
+    if (m < 2) return m == 0 || text.find(word[0]) != std::string_view::npos;
     const char* p = text.data();
     const size_t last = n - m;  // the last place the word may start
     auto at = [&](size_t j) { return p[j] == word[0] && std::memcmp(p + j + 1, word.data() + 1, m - 1) == 0; };
@@ -196,6 +197,10 @@ bool TermIndex::termsContaining(std::string_view word, std::vector<uint32_t>& te
         if (Holds(text(candidates[i]), word)) terms.push_back(candidates[i]);
     }
     return true;
+}
+
+bool TermIndex::holds(uint32_t term, std::string_view word) const {
+    return Holds(text(term), word);
 }
 
 size_t TermIndex::rarestGramTerms(std::string_view word) const {

@@ -42,6 +42,8 @@ public:
     // for a word of one byte.
     size_t rarestGramTerms(std::string_view word) const;
     const std::vector<uint32_t>& files(uint32_t term) const { return files_[term]; }
+    // Whether the term's text holds the word.
+    bool holds(uint32_t term, std::string_view word) const;
     // An upper bound of the files that contain the word; SIZE_MAX when unknown.
     size_t estimate(const std::vector<uint32_t>& terms) const;
     // Sets the bits of the terms' files (the bitmap has room for every id).

@@ -96,7 +96,7 @@ int ExpectSameAnswers(Both& both, GeneratedCatalogue& g, const std::vector<std::
 TEST(FileIndex, AnswersAsThePlainScanWhileUsersComeAndGo) {
     // Each way a search can take is tried on a small catalogue when the
     // sizes that choose between them are small too.
-    const FileIndex::SearchTuning asBuilt, small{8, 64, 16, 40, 32};
+    const FileIndex::SearchTuning asBuilt, small{8, 64, 16, 40, 32, 2, 12, 24, 3};
     const struct {
         size_t compactAfter;
         int users, searches;  // a larger catalogue gives words with many files
@@ -138,6 +138,41 @@ TEST(FileIndex, AnswersAsThePlainScanWhileUsersComeAndGo) {
                     both.post(u, g.files(1 + g.pick(60)), false);
             }
             ExpectSameAnswers(both, g, users, config.searches / 15);
+        }
+    }
+}
+
+TEST(FileIndex, AWordSearchedOftenFindsWhatCameAndWentSinceItsLastSearch) {
+    // Words of many files are kept with their files between searches (few
+    // of them, so that they also give way to each other): the files, terms
+    // and users that came since, and those that went, show in each answer.
+    FileIndex::SearchTuning tuning;
+    tuning.fewFiles = 16;
+    tuning.fewToWalk = 32;
+    tuning.hotFiles = 24;
+    tuning.hotWords = 4;
+    GeneratedCatalogue g(11, {400, 60, 800});
+    Both both(250, tuning);
+    std::vector<std::string> users, words;
+    for (int u = 0; u < 30; ++u) users.push_back("user" + std::to_string(u));
+    for (int i = 0; i < 12; ++i) words.push_back(g.word());
+    words.push_back(words[0].substr(0, 3));
+    for (int round = 0; round < 60; ++round) {
+        const std::string& u = users[g.pick(users.size())];
+        if (g.pick(5) == 0) {
+            both.logOut(u);
+        } else {
+            both.logIn(u);
+            both.post(u, g.files(20 + g.pick(120)), g.pick(3) == 0);
+        }
+        for (const std::string& word : words) {
+            const std::string own = users[g.pick(users.size())];
+            for (const std::string& text : {word, word + " " + words[g.pick(words.size())]}) {
+                const auto q =
+                    SearchQuery::Parse("230 SEARCH|" + text + "|NONE|NONE|NONE|NONE|NONE|200|NONE|" + own + "|");
+                ASSERT_TRUE(q) << text;
+                EXPECT_EQ(Answer(both.index.search(*q)), Answer(both.plain.search(*q))) << text;
+            }
         }
     }
 }
