@@ -24,7 +24,7 @@ public:
         size_t tracks;  // distinct songs in the community
     };
 
-    GeneratedCatalogue(uint64_t seed, Shape shape) : random_(seed), shape_(shape) {
+    GeneratedCatalogue(uint64_t seed, Shape shape) : random_(seed) {
         for (size_t i = 0; i < shape.vocabulary; ++i) words_.push_back(makeWord(i));
         for (size_t i = 0; i < shape.artists; ++i) artists_.push_back(title(1 + pick(3)));
         for (size_t i = 0; i < shape.tracks; ++i) {
@@ -197,7 +197,6 @@ private:
     }
 
     std::mt19937_64 random_;
-    Shape shape_;
     std::vector<std::string> words_, artists_;
     std::vector<Track> tracks_;
 };
