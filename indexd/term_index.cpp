@@ -76,7 +76,8 @@ uint32_t TermIndex::Bigram(const char* p) {
 
 void TermIndex::indexTrigrams(uint32_t term) {
     const std::string_view text = this->text(term);
-    std::vector<uint32_t> grams;
+    thread_local std::vector<uint32_t> grams;
+    grams.clear();
     for (size_t i = 0; i + 3 <= text.size(); ++i) grams.push_back(Trigram(text.data() + i));
     for (size_t i = 0; i + 2 <= text.size(); ++i) grams.push_back(Bigram(text.data() + i));
     std::sort(grams.begin(), grams.end());
@@ -126,6 +127,9 @@ void TermIndex::add(const std::vector<FileTexts>& files) {
         std::vector<uint32_t>& list = files_[termId(o.text, o.hash)];
         // A term twice in one file is listed once: the file's ids arrive together.
         if (list.empty() || list.back() != o.file) {
+            // The heap's smallest block holds six ids: a new list takes
+            // them at once instead of growing through one, two and four.
+            if (list.capacity() == 0) list.reserve(6);
             list.push_back(o.file);
             ++postings_;
         }
