@@ -20,6 +20,7 @@
 
 #include "indexd/byte_pair_signature.h"
 #include "indexd/file_index.h"
+#include "indexd/id_bitmap.h"
 #include "indexd/search_query.h"
 #include "text/case_fold.h"
 
@@ -43,17 +44,6 @@ std::vector<uint32_t> Intersection(const std::vector<uint32_t>& a, const std::ve
         std::set_intersection(small.begin(), small.end(), large.begin(), large.end(), std::back_inserter(both));
     }
     return both;
-}
-
-bool HasBit(const std::vector<uint64_t>& bits, uint32_t id) {
-    return bits[id / 64] >> (id % 64) & 1;
-}
-
-template <class Each>
-void ForEachBit(const std::vector<uint64_t>& bits, Each&& each) {
-    for (size_t w = 0; w < bits.size(); ++w)
-        for (uint64_t word = bits[w]; word; word &= word - 1)
-            each(static_cast<uint32_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(word))));
 }
 
 // A check that gives up once `left` files have been checked: then every
@@ -272,11 +262,13 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
         for (auto r = ranked.begin(); r != keep; ++r) found.push_back(r->id);
         return answer();
     };
+    // How common each word looks (by its rarest trigram), rarest-looking first.
+    std::vector<std::pair<size_t, std::string_view>> byGrams;
+    for (std::string_view word : plan.words) byGrams.emplace_back(terms_.rarestGramTerms(word), word);
+    std::sort(byGrams.begin(), byGrams.end());
     // Common words only: fifty matches are likely near the front of the
     // order, found sooner than the words' files.
-    if (!plan.words.empty() && plan.user == kNobody &&
-        std::all_of(plan.words.begin(), plan.words.end(),
-                    [&](std::string_view w) { return terms_.rarestGramTerms(w) >= tuning_.commonGrams; })) {
+    if (!byGrams.empty() && plan.user == kNobody && byGrams.front().first >= tuning_.commonGrams) {
         Checker check(*this, plan, plan.words);
         if (walk(check, nullptr, tuning_.probeSteps)) return answer();
     }
@@ -323,9 +315,6 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
         }
         return termsOf(word, looked);
     };
-    std::vector<std::pair<size_t, std::string_view>> byGrams;  // rarest-looking first
-    for (std::string_view word : plan.words) byGrams.emplace_back(terms_.rarestGramTerms(word), word);
-    std::sort(byGrams.begin(), byGrams.end());
     for (const auto& [grams, word] : byGrams)
         if (!lookUp(word, grams)) return hits;
     // The words checked on each file: those not looked up, deferred ones too.
@@ -375,13 +364,17 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
             std::vector<uint64_t> built;
             if (!l.hot) built = bitmapOf(l.terms);
             const std::vector<uint64_t>& mine = l.hot ? l.hot->bits : built;
+            const bool kept = !l.hot && l.cost >= tuning_.hotFiles;
             if (bits.empty()) {
                 firstCost = l.cost;
-                bits = mine;
+                if (l.hot || kept)
+                    bits = mine;
+                else
+                    bits.swap(built);
             } else {
                 for (size_t w = 0; w < bits.size(); ++w) bits[w] &= mine[w];
             }
-            if (!l.hot && l.cost >= tuning_.hotFiles) toKeep.emplace_back(&l, std::move(built));
+            if (kept) toKeep.emplace_back(&l, std::move(built));
         }
         for (auto& [l, built] : toKeep) hot_.keep(l->word, l->terms, std::move(built), terms_, fileIds);
     };
@@ -396,8 +389,7 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
     auto inOrder = [&](const std::vector<std::string_view>& words, size_t budget) {
         Checker checker(*this, plan, words);
         Budgeted<Checker> check{checker, budget};
-        size_t inBits = 0;
-        for (uint64_t w : bits) inBits += static_cast<size_t>(__builtin_popcountll(w));
+        const size_t inBits = CountBits(bits);
         // Spread matches come soon along the order; matches close together
         // (one artist's) may lie far along it, in stretches the candidates'
         // chunks show. Finding those chunks reads an entry per candidate, so

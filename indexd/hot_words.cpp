@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "indexd/id_bitmap.h"
 #include "indexd/term_index.h"
 
 const HotWords::Word* HotWords::find(std::string_view word, const TermIndex& terms, uint32_t fileIds) {
@@ -24,8 +25,7 @@ void HotWords::keep(std::string_view word, const std::vector<uint32_t>& wordTerm
     w.terms = wordTerms;
     w.bits = std::move(bits);
     w.bits.resize((size_t{fileIds} + 63) / 64);
-    w.files = 0;
-    for (uint64_t b : w.bits) w.files += static_cast<size_t>(__builtin_popcountll(b));
+    w.files = CountBits(w.bits);
     w.termsUpTo = static_cast<uint32_t>(terms.termCount());
     w.filesUpTo = fileIds;
     w.used = ++clock_;
@@ -35,12 +35,7 @@ void HotWords::bringUpToDate(Word& w, const TermIndex& terms, uint32_t fileIds) 
     const auto termIds = static_cast<uint32_t>(terms.termCount());
     if (w.filesUpTo == fileIds && w.termsUpTo == termIds) return;
     w.bits.resize((size_t{fileIds} + 63) / 64);
-    auto set = [&w](uint32_t id) {
-        uint64_t& bits = w.bits[id / 64];
-        const uint64_t bit = uint64_t(1) << (id % 64);
-        w.files += !(bits & bit);
-        bits |= bit;
-    };
+    auto set = [&w](uint32_t id) { w.files += SetBit(w.bits, id); };
     // The lists lie far apart: the next ones are asked of the cache ahead.
     constexpr size_t kAhead = 16;
     for (size_t i = 0; i < w.terms.size(); ++i) {

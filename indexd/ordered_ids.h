@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "indexd/ask_cache.h"
+#include "indexd/id_bitmap.h"
 #include "indexd/mapped_table.h"
 
 template <class Before, class KeyOf, class Touch>
@@ -214,10 +215,6 @@ private:
     struct Place {
         size_t chunk, at;  // where the id is or would go: chunkFor, then lower_bound in it
     };
-
-    static bool HasBit(const std::vector<uint64_t>& bits, uint32_t id) {
-        return id / 64 < bits.size() && (bits[id / 64] >> (id % 64) & 1);
-    }
 
     // Calls each(chunk, id) for the ids set in bits that are here, in the
     // order of the ids.

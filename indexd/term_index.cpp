@@ -4,6 +4,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "indexd/id_bitmap.h"
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -226,7 +228,7 @@ void TermIndex::markFiles(const std::vector<uint32_t>& terms, std::vector<uint64
     for (size_t i = 0; i < terms.size(); ++i) {
         if (i + kAhead < terms.size()) __builtin_prefetch(&files_[terms[i + kAhead]]);
         if (i + kAhead / 2 < terms.size()) __builtin_prefetch(files_[terms[i + kAhead / 2]].data());
-        for (uint32_t id : files_[terms[i]]) bits[id / 64] |= uint64_t(1) << (id % 64);
+        for (uint32_t id : files_[terms[i]]) SetBit(bits, id);
     }
 }
 
