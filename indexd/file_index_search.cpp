@@ -14,7 +14,9 @@
 //    come thick.
 // The words of many files searched lately have their files at hand as
 // bitmaps (hot_words.h). A further word of many terms is first checked on the
-// files the others give, for a while, before it is looked up.
+// files the others give, for a while, before it is looked up. A word that
+// holds an underscore spans terms: its longest piece is looked up in its
+// place, and the whole word is checked on each candidate.
 
 #include <algorithm>
 
@@ -90,6 +92,10 @@ struct FileIndex::Plan {
     uint32_t own = kNobody;               // the asker's slot, when online
     uint32_t user = kNobody;              // the one user asked for, if any
     std::vector<std::string_view> words;  // folded, each once
+    std::vector<std::string_view> lookups;   // what the terms are asked for: the words, or their pieces
+    std::vector<std::string_view> spanning;  // the words that hold a break, checked on every candidate
+
+    bool isWord(std::string_view word) const { return std::find(words.begin(), words.end(), word) != words.end(); }
 };
 
 // Checks a query's conditions and some of its words on a file. Many files share each
@@ -194,7 +200,7 @@ std::vector<uint64_t> FileIndex::bitmapOf(const std::vector<uint32_t>& terms) co
 std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
     std::vector<SearchHit> hits;
     if (query.count == 0 || live_ == 0) return hits;
-    Plan plan{query, kNobody, kNobody, {}};
+    Plan plan{query, kNobody, kNobody, {}, {}, {}};
     if (auto own = users_.find(query.own); own != users_.end()) plan.own = own->second;
     if (!query.user.empty()) {
         auto user = users_.find(query.user);
@@ -202,7 +208,13 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
         plan.user = user->second;
     }
     for (const std::string& word : query.words)
-        if (std::find(plan.words.begin(), plan.words.end(), word) == plan.words.end()) plan.words.push_back(word);
+        if (!plan.isWord(word)) plan.words.push_back(word);
+    for (std::string_view word : plan.words) {
+        const std::string_view piece = TermIndex::LongestPiece(word);
+        if (piece.size() < word.size()) plan.spanning.push_back(word);
+        if (!piece.empty() && std::find(plan.lookups.begin(), plan.lookups.end(), piece) == plan.lookups.end())
+            plan.lookups.push_back(piece);
+    }
     const size_t wanted = query.count;
 
     // What was found, in result order, once an answer is complete.
@@ -264,7 +276,7 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
     };
     // How common each word looks (by its rarest trigram), rarest-looking first.
     std::vector<std::pair<size_t, std::string_view>> byGrams;
-    for (std::string_view word : plan.words) byGrams.emplace_back(terms_.rarestGramTerms(word), word);
+    for (std::string_view word : plan.lookups) byGrams.emplace_back(terms_.rarestGramTerms(word), word);
     std::sort(byGrams.begin(), byGrams.end());
     // Common words only: fifty matches are likely near the front of the
     // order, found sooner than the words' files.
@@ -289,12 +301,13 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
     std::vector<std::pair<std::string_view, size_t>> deferred;  // with how many terms its rarest trigram has
     const auto fileIds = static_cast<uint32_t>(files_.size());
     size_t fewest = SIZE_MAX;  // files of the rarest word looked up
-    // Finds the word's terms (or leaves it to be checked, when common);
-    // false when no file has it.
+    // Finds the word's terms (or leaves it to be checked, when common: a
+    // piece needs no check of its own, its word has one); false when no file
+    // has it.
     auto termsOf = [&](std::string_view word, std::vector<Looked>& into) {
         Looked l{word, {}, 0, nullptr};
         if (!terms_.termsContaining(word, l.terms, tuning_.mostTermsToCheck)) {
-            unlooked.push_back(word);
+            if (plan.isWord(word)) unlooked.push_back(word);
             return true;
         }
         if (l.terms.empty()) return false;
@@ -317,11 +330,17 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
     };
     for (const auto& [grams, word] : byGrams)
         if (!lookUp(word, grams)) return hits;
-    // The words checked on each file: those not looked up, deferred ones too.
+    // The words checked on each file: those not looked up, deferred ones
+    // too, and those that span terms.
+    auto withSpanning = [&](std::vector<std::string_view> words) {
+        words.insert(words.end(), plan.spanning.begin(), plan.spanning.end());
+        return words;
+    };
     auto toCheck = [&] {
         std::vector<std::string_view> words = unlooked;
-        for (const auto& d : deferred) words.push_back(d.first);
-        return words;
+        for (const auto& d : deferred)
+            if (plan.isWord(d.first)) words.push_back(d.first);
+        return withSpanning(std::move(words));
     };
     std::sort(looked.begin(), looked.end(), [](const Looked& a, const Looked& b) { return a.cost < b.cost; });
 
@@ -338,7 +357,7 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
             if (const HotWords::Word* hot = looked[i].hot) {
                 std::erase_if(candidates, [hot](uint32_t id) { return !HasBit(hot->bits, id); });
             } else if (looked[i].cost > candidates.size() * 64) {
-                unlooked.push_back(looked[i].word);
+                if (plan.isWord(looked[i].word)) unlooked.push_back(looked[i].word);
             } else {
                 candidates = Intersection(candidates, filesWith(looked[i].terms));
             }
@@ -358,7 +377,7 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
         std::vector<std::pair<const Looked*, std::vector<uint64_t>>> toKeep;
         for (const Looked& l : words) {
             if (!l.hot && (l.cost > live_ / 4 || (!bits.empty() && l.cost > firstCost * 256))) {
-                unlooked.push_back(l.word);
+                if (plan.isWord(l.word)) unlooked.push_back(l.word);
                 continue;
             }
             std::vector<uint64_t> built;
@@ -418,6 +437,6 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
     for (const auto& d : deferred)
         if (!termsOf(d.first, late)) return hits;
     join(late);
-    inOrder(unlooked, SIZE_MAX);
+    inOrder(withSpanning(unlooked), SIZE_MAX);
     return answer();
 }

@@ -12,10 +12,6 @@
 
 namespace {
 
-bool IsTermBreak(char c) {
-    return c == ' ' || c == '\t';
-}
-
 uint64_t HashOfTerm(std::string_view text) {
     return HashBytes(text);
 }
@@ -58,6 +54,17 @@ constexpr size_t kAhead = 16;
 uint32_t TermIndex::Trigram(const char* p) {
     return uint32_t(static_cast<unsigned char>(p[0])) << 16 | uint32_t(static_cast<unsigned char>(p[1])) << 8 |
            uint32_t(static_cast<unsigned char>(p[2]));
+}
+
+std::string_view TermIndex::LongestPiece(std::string_view word) {
+    std::string_view longest;
+    for (size_t i = 0; i < word.size();) {
+        const size_t start = i;
+        while (i < word.size() && !IsBreak(word[i])) ++i;
+        if (i - start > longest.size()) longest = word.substr(start, i - start);
+        ++i;
+    }
+    return longest;
 }
 
 uint32_t TermIndex::termId(std::string_view text, uint64_t hash) {
@@ -103,9 +110,9 @@ void TermIndex::add(const std::vector<FileTexts>& files) {
         for (std::string_view text : f.texts) {
             size_t i = 0;
             while (i < text.size()) {
-                while (i < text.size() && IsTermBreak(text[i])) ++i;
+                while (i < text.size() && TermIndex::IsBreak(text[i])) ++i;
                 const size_t start = i;
-                while (i < text.size() && !IsTermBreak(text[i])) ++i;
+                while (i < text.size() && !TermIndex::IsBreak(text[i])) ++i;
                 if (i == start) continue;
                 const std::string_view term = text.substr(start, i - start);
                 found.push_back({term, HashOfTerm(term), f.file});

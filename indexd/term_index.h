@@ -1,11 +1,15 @@
 #pragma once
 // Which files contain which terms. A term is a run of folded text between
-// spaces or tabs in an artist, song, album or file name. A search word never
-// holds a space or a tab, so a file matches the word exactly when one of its
-// terms contains the word: the terms containing a word are found through the
-// trigrams of the vocabulary, and their files are the file lists of those
-// terms, ascending by file id. The vocabulary's bigrams serve words of two
-// bytes (one Lithuanian letter, "ir").
+// breaks (spaces, tabs, underscores) in an artist, song, album or file name.
+// A search word never holds a space or a tab, so a file matches a word
+// without an underscore exactly when one of its terms contains the word: the
+// terms containing a word are found through the trigrams of the vocabulary,
+// and their files are the file lists of those terms, ascending by file id.
+// The vocabulary's bigrams serve words of two bytes (one Lithuanian letter,
+// "ir"). Underscores break terms because names such as
+// "artist_-_song_title.mp3" would otherwise each be a term of their own: a
+// vocabulary five times the size, and tens of thousands of terms for a
+// common word. A word that holds one is found through its longest piece.
 //
 // Files are only ever appended (ids grow); a file that is gone stays in its
 // lists until the owner renumbers the files (compact), so readers skip ids
@@ -32,7 +36,12 @@ public:
     // The same for one file with any number of texts.
     void add(uint32_t file, const std::vector<std::string_view>& foldedTexts);
 
-    // The terms containing the word, or false when they are not worth finding
+    // Whether a byte ends a term (never a byte of a longer UTF-8 letter).
+    static bool IsBreak(char c) { return c == ' ' || c == '\t' || c == '_'; }
+    // The longest run of the word without a break (the first of the longest).
+    static std::string_view LongestPiece(std::string_view word);
+
+    // The terms containing the word (which holds no break), or false when they are not worth finding
     // here: a word of one byte, or one whose rarest trigram is in more than
     // mostTerms terms (its bigram in more than four times as many, for a word
     // of two bytes, which needs no check), which many files contain.

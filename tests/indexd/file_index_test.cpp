@@ -51,10 +51,12 @@ std::string RandomSearch(GeneratedCatalogue& g, const std::vector<std::string>& 
     const size_t words = g.pick(4);
     for (size_t i = 0; i < words; ++i) {
         std::string w = g.pick(3) == 0 ? g.rareWord() : g.word();
-        const size_t cut = g.pick(4);
+        const size_t cut = g.pick(6);
         if (cut == 1 && w.size() > 3) w = w.substr(1);                 // inside a longer word
         if (cut == 2 && w.size() > 2) w = w.substr(0, 1 + g.pick(2));  // one or two bytes
         if (cut == 3) w += "zq";                                       // nowhere
+        if (cut == 4) w = g.pick(2) ? w + "_" : "_" + w;               // across an underscore in a name
+        if (cut == 5) w = w.substr(0, 1) + "_-_" + g.word().substr(0, 2);
         if (g.pick(3) == 0)
             for (char& c : w)
                 if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
