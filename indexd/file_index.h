@@ -31,7 +31,8 @@ struct FileSearchTuning {
     size_t mostTermsToCheck = 50000;  // a word of commoner trigrams is checked on files, not looked up
     size_t fewToWalk = 8192;          // a bitmap of more files is first walked to from the front
     size_t chunksToWalk = 64;         // chunks of the order walked before the candidates are put by chunks
-    size_t deferGrams = 2048;         // a further word whose rarest trigram has this many terms is checked first
+    size_t deferFiles = 65536;        // a further word of more files is checked first,
+    size_t postingsPerCheck = 256;    // as long as that costs less than marking its files would
     size_t hotFiles = 131072;         // a word with this many files is kept as a bitmap,
     size_t hotWords = 64;             // up to this many words (hot_words.h)
 };

@@ -280,16 +280,20 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
     std::sort(byGrams.begin(), byGrams.end());
     // Common words only: fifty matches are likely near the front of the
     // order, found sooner than the words' files.
-    if (!byGrams.empty() && plan.user == kNobody && byGrams.front().first >= tuning_.commonGrams) {
+    bool probed = false;
+    auto probe = [&] {
+        probed = true;
         Checker check(*this, plan, plan.words);
-        if (walk(check, nullptr, tuning_.probeSteps)) return answer();
-    }
+        return walk(check, nullptr, tuning_.probeSteps);
+    };
+    if (!byGrams.empty() && plan.user == kNobody && byGrams.front().first >= tuning_.commonGrams && probe())
+        return answer();
 
     // The words whose files the terms give, cheapest first; the others are
     // checked on each file. A word searched lately that many files hold has
-    // its files at hand. A word of many terms, once another word has given
-    // files, is first checked on those (deferred): finding its terms and
-    // their files would cost more, unless its matches among them are rare.
+    // its files at hand. A further word of many files is first checked on
+    // the files the others give (deferred): marking all of its files would
+    // cost more, unless its matches among them are rare.
     struct Looked {
         std::string_view word;
         std::vector<uint32_t> terms;
@@ -298,9 +302,8 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
     };
     std::vector<Looked> looked;
     std::vector<std::string_view> unlooked;
-    std::vector<std::pair<std::string_view, size_t>> deferred;  // with how many terms its rarest trigram has
+    std::vector<Looked> deferred;
     const auto fileIds = static_cast<uint32_t>(files_.size());
-    size_t fewest = SIZE_MAX;  // files of the rarest word looked up
     // Finds the word's terms (or leaves it to be checked, when common: a
     // piece needs no check of its own, its word has one); false when no file
     // has it.
@@ -312,24 +315,44 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
         }
         if (l.terms.empty()) return false;
         l.cost = terms_.estimate(l.terms);
-        fewest = std::min(fewest, l.cost);
         into.push_back(std::move(l));
         return true;
     };
-    auto lookUp = [&](std::string_view word, size_t grams) {
-        if (const HotWords::Word* hot = hot_.find(word, terms_, fileIds)) {
-            fewest = std::min(fewest, hot->files);
+    for (const auto& [grams, word] : byGrams) {
+        if (const HotWords::Word* hot = hot_.find(word, terms_, fileIds))
             looked.push_back({word, {}, hot->files, hot});
-            return true;
+        else if (!termsOf(word, looked))
+            return hits;
+    }
+    std::sort(looked.begin(), looked.end(), [](const Looked& a, const Looked& b) { return a.cost < b.cost; });
+    // Words of many files each, by their lists: were they spread evenly,
+    // fifty matches would come within a quarter of the probe, sooner than
+    // the files are marked (unless every word's are at hand).
+    if (!probed && plan.user == kNobody && !looked.empty()) {
+        double share = 1;
+        bool toMark = false;
+        for (const Looked& l : looked) {
+            share *= std::min(1.0, double(l.cost) / double(live_));
+            toMark |= !l.hot;
         }
-        if (fewest != SIZE_MAX && grams >= tuning_.deferGrams) {
-            deferred.emplace_back(word, grams);
-            return true;
-        }
-        return termsOf(word, looked);
-    };
-    for (const auto& [grams, word] : byGrams)
-        if (!lookUp(word, grams)) return hits;
+        if (toMark && double(wanted) < share * double(tuning_.probeSteps / 4) && probe()) return answer();
+    }
+    // A further word that would not meet the others in a bitmap anyway (see
+    // join) is checked at once; one of many files, first checked.
+    if (!looked.empty()) {
+        const size_t firstCost = looked.front().cost;
+        auto later = std::stable_partition(looked.begin() + 1, looked.end(), [&](const Looked& l) {
+            if (l.hot) return true;
+            if (l.cost > live_ / 4 || l.cost > firstCost * 256) {
+                if (plan.isWord(l.word)) unlooked.push_back(l.word);
+                return false;
+            }
+            if (l.cost <= tuning_.deferFiles) return true;
+            deferred.push_back(l);
+            return false;
+        });
+        looked.erase(later, looked.end());
+    }
     // The words checked on each file: those not looked up, deferred ones
     // too, and those that span terms.
     auto withSpanning = [&](std::vector<std::string_view> words) {
@@ -338,11 +361,10 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
     };
     auto toCheck = [&] {
         std::vector<std::string_view> words = unlooked;
-        for (const auto& d : deferred)
-            if (plan.isWord(d.first)) words.push_back(d.first);
+        for (const Looked& d : deferred)
+            if (plan.isWord(d.word)) words.push_back(d.word);
         return withSpanning(std::move(words));
     };
-    std::sort(looked.begin(), looked.end(), [](const Looked& a, const Looked& b) { return a.cost < b.cost; });
 
     // One user's files, when that user is asked for and has fewer than any word.
     if (plan.user != kNobody && (looked.empty() || shelves_[plan.user]->files.size() <= looked.front().cost)) {
@@ -405,6 +427,7 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
     }
     // The candidates in result order, checked with the words given (at most
     // `budget` of them); true when that answered the search.
+    bool orderingCounts = false;  // against the budget (see below)
     auto inOrder = [&](const std::vector<std::string_view>& words, size_t budget) {
         Checker checker(*this, plan, words);
         Budgeted<Checker> check{checker, budget};
@@ -417,7 +440,7 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
         const size_t steps = std::min(std::max(8 * wanted * live_ / inBits, inBits / 2), 2 * inBits);
         if (inBits > tuning_.fewToWalk && walk(check, &bits, steps)) return true;
         // Putting the candidates in order costs about a check for every twenty.
-        if (check.spent || !check.spend(inBits / 20)) return false;
+        if (check.spent || (orderingCounts && !check.spend(inBits / 20))) return false;
         found.clear();
         order_.walkAmong(bits, tuning_.chunksToWalk, [&](uint32_t id) {
             if (check(id)) found.push_back(id);
@@ -425,19 +448,23 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
         });
         return !check.spent;
     };
-    // Checking a deferred word may cost about as much as a quarter of its
-    // terms would (each a text to read, and files to mark): then it is
-    // looked up after all.
+    // Checking a deferred word may cost about as much as marking its files
+    // would: then they are marked after all. Putting the candidates in order
+    // counts too when the deferred words' files would likely leave few of
+    // them (under an eighth, were they spread evenly): those few are cheaper
+    // to order.
     size_t budget = SIZE_MAX;
     if (!deferred.empty()) {
         budget = 0;
-        for (const auto& d : deferred) budget += d.second / 4;
+        double share = 1;
+        for (const Looked& d : deferred) {
+            budget += d.cost / tuning_.postingsPerCheck;
+            share *= std::min(1.0, double(d.cost) / double(live_));
+        }
+        orderingCounts = share < 0.125;
     }
     if (inOrder(toCheck(), budget)) return answer();
-    std::vector<Looked> late;
-    for (const auto& d : deferred)
-        if (!termsOf(d.first, late)) return hits;
-    join(late);
+    join(deferred);
     inOrder(withSpanning(unlooked), SIZE_MAX);
     return answer();
 }

@@ -98,7 +98,7 @@ int ExpectSameAnswers(Both& both, GeneratedCatalogue& g, const std::vector<std::
 TEST(FileIndex, AnswersAsThePlainScanWhileUsersComeAndGo) {
     // Each way a search can take is tried on a small catalogue when the
     // sizes that choose between them are small too.
-    const FileIndex::SearchTuning asBuilt, small{8, 64, 16, 40, 32, 2, 12, 24, 3};
+    const FileIndex::SearchTuning asBuilt, small{8, 64, 16, 40, 32, 2, 24, 4, 24, 3};
     const struct {
         size_t compactAfter;
         int users, searches;  // a larger catalogue gives words with many files
