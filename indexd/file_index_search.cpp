@@ -211,7 +211,7 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
         if (!plan.isWord(word)) plan.words.push_back(word);
     for (std::string_view word : plan.words) {
         const std::string_view piece = TermIndex::LongestPiece(word);
-        if (piece.size() < word.size()) plan.spanning.push_back(word);
+        if (std::any_of(word.begin(), word.end(), TermIndex::IsBreak)) plan.spanning.push_back(word);
         if (!piece.empty() && std::find(plan.lookups.begin(), plan.lookups.end(), piece) == plan.lookups.end())
             plan.lookups.push_back(piece);
     }
@@ -405,7 +405,10 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
             std::vector<uint64_t> built;
             if (!l.hot) built = bitmapOf(l.terms);
             const std::vector<uint64_t>& mine = l.hot ? l.hot->bits : built;
-            const bool kept = !l.hot && l.cost >= tuning_.hotFiles;
+            // (A letter with its underscore is not: the text of a new term
+            // would not show that it belongs.)
+            const bool kept = !l.hot && l.cost >= tuning_.hotFiles &&
+                              std::none_of(l.word.begin(), l.word.end(), TermIndex::IsBreak);
             if (bits.empty()) {
                 firstCost = l.cost;
                 if (l.hot || kept)

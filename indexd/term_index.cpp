@@ -64,6 +64,11 @@ std::string_view TermIndex::LongestPiece(std::string_view word) {
         if (i - start > longest.size()) longest = word.substr(start, i - start);
         ++i;
     }
+    // A piece of one letter is taken with the underscore beside it.
+    if (longest.size() == 1 && longest.size() < word.size()) {
+        const size_t at = static_cast<size_t>(longest.data() - word.data());
+        longest = at + 1 < word.size() ? word.substr(at, 2) : word.substr(at - 1, 2);
+    }
     return longest;
 }
 
@@ -89,6 +94,13 @@ void TermIndex::indexTrigrams(uint32_t term) {
     grams.clear();
     for (size_t i = 0; i + 3 <= text.size(); ++i) grams.push_back(Trigram(text.data() + i));
     for (size_t i = 0; i + 2 <= text.size(); ++i) grams.push_back(Bigram(text.data() + i));
+    // And the bigrams its ends make with an underscore: a word such as "x_"
+    // is found through the terms that end in "x".
+    if (!text.empty()) {
+        const char start[2] = {'_', text.front()}, end[2] = {text.back(), '_'};
+        grams.push_back(Bigram(start));
+        grams.push_back(Bigram(end));
+    }
     std::sort(grams.begin(), grams.end());
     grams.erase(std::unique(grams.begin(), grams.end()), grams.end());
     for (uint32_t g : grams) trigrams_[g].push_back(term);

@@ -6,7 +6,8 @@
 // terms containing a word are found through the trigrams of the vocabulary,
 // and their files are the file lists of those terms, ascending by file id.
 // The vocabulary's bigrams serve words of two bytes (one Lithuanian letter,
-// "ir"). Underscores break terms because names such as
+// "ir"), and with an underscore the bigrams of their ends: a term ending
+// in "x" is among those of "x_". Underscores break terms because names such as
 // "artist_-_song_title.mp3" would otherwise each be a term of their own: a
 // vocabulary five times the size, and tens of thousands of terms for a
 // common word. A word that holds one is found through its longest piece.
@@ -38,7 +39,10 @@ public:
 
     // Whether a byte ends a term (never a byte of a longer UTF-8 letter).
     static bool IsBreak(char c) { return c == ' ' || c == '\t' || c == '_'; }
-    // The longest run of the word without a break (the first of the longest).
+    // What a word that holds an underscore is found by: its longest run
+    // without one (the first of the longest), or a letter of one byte with
+    // the underscore beside it (terms that end or begin with that letter).
+    // The word itself when it holds none.
     static std::string_view LongestPiece(std::string_view word);
 
     // The terms containing the word (which holds no break), or false when they are not worth finding

@@ -55,7 +55,10 @@ std::string RandomSearch(GeneratedCatalogue& g, const std::vector<std::string>& 
         if (cut == 1 && w.size() > 3) w = w.substr(1);                 // inside a longer word
         if (cut == 2 && w.size() > 2) w = w.substr(0, 1 + g.pick(2));  // one or two bytes
         if (cut == 3) w += "zq";                                       // nowhere
-        if (cut == 4) w = g.pick(2) ? w + "_" : "_" + w;               // across an underscore in a name
+        if (cut == 4) {  // across an underscore in a name, perhaps one letter beside it
+            if (g.pick(2)) w = w.substr(0, 1 + g.pick(3));
+            w = g.pick(2) ? w + "_" : "_" + w;
+        }
         if (cut == 5) w = w.substr(0, 1) + "_-_" + g.word().substr(0, 2);
         if (g.pick(3) == 0)
             for (char& c : w)
@@ -159,6 +162,7 @@ TEST(FileIndex, AWordSearchedOftenFindsWhatCameAndWentSinceItsLastSearch) {
     for (int u = 0; u < 30; ++u) users.push_back("user" + std::to_string(u));
     for (int i = 0; i < 12; ++i) words.push_back(g.word());
     words.push_back(words[0].substr(0, 3));
+    for (const char* letterBesideUnderscore : {"e_", "_s", "a_"}) words.push_back(letterBesideUnderscore);
     for (int round = 0; round < 60; ++round) {
         const std::string& u = users[g.pick(users.size())];
         if (g.pick(5) == 0) {
@@ -200,3 +204,35 @@ TEST(FileIndex, AWordIsFoundInsideLongerWordsAndAcrossFields) {
 }
 
 }  // namespace
+
+TEST(FileIndex, ALetterBesideAnUnderscoreFindsTheNamesThatCameSinceItsLastSearch) {
+    // Underscores part a name's terms: "x_" is found through the terms that
+    // end in "x", also those that are new since the word was last searched.
+    FileIndex::SearchTuning tuning;
+    tuning.probeSteps = 0;
+    tuning.fewFiles = 0;
+    tuning.fewToWalk = 0;
+    tuning.hotFiles = 1;
+    Both both(size_t(1) << 16, tuning);
+    auto file = [](const std::string& name) {
+        SharedFile f;
+        f.host = "ftp.example";
+        f.artist = f.song = "Song";
+        f.file = name;
+        return f;
+    };
+    std::vector<SharedFile> files = {file("Rex_One.mp3"), file("Max_Two.mp3"), file("x_y.mp3"), file("Lux.mp3")};
+    for (int i = 0; i < 40; ++i) files.push_back(file("Other_" + std::to_string(i) + ".mp3"));
+    both.logIn("owner");
+    both.post("owner", files, true);
+    const auto q = SearchQuery::Parse("230 SEARCH|X_|NONE|NONE|NONE|NONE|NONE|50|NONE|asker|");
+    ASSERT_TRUE(q);
+    for (const char* added : {"Onyx_Three.mp3", "Phlox_Four.mp3"}) {
+        const std::vector<std::string> before = Answer(both.plain.search(*q));
+        EXPECT_EQ(Answer(both.index.search(*q)), before);
+        both.post("owner", {file(added)}, false);
+        const std::vector<std::string> after = Answer(both.plain.search(*q));
+        EXPECT_EQ(after.size(), before.size() + 1) << added;
+        EXPECT_EQ(Answer(both.index.search(*q)), after) << added;
+    }
+}
