@@ -440,8 +440,9 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
         // chunks show. Finding those chunks reads an entry per candidate, so
         // the walk may go on for half as many steps as there are candidates,
         // and for no more than twice as many (a step costs less than an entry).
-        const size_t steps = std::min(std::max(8 * wanted * live_ / inBits, inBits / 2), 2 * inBits);
-        if (inBits > tuning_.fewToWalk && walk(check, &bits, steps)) return true;
+        if (inBits > tuning_.fewToWalk &&
+            walk(check, &bits, std::min(std::max(8 * wanted * live_ / inBits, inBits / 2), 2 * inBits)))
+            return true;
         // Putting the candidates in order costs about a check for every twenty.
         if (check.spent || (orderingCounts && !check.spend(inBits / 20))) return false;
         found.clear();
