@@ -143,7 +143,6 @@ size_t FileIndex::post(const std::string& user, std::vector<SharedFile> files, b
     if (replace) dropFiles(shelf);
     // The new files are placed in the order together, once all are here.
     unplacedFrom_ = static_cast<uint32_t>(files_.size());
-    auto hashOf = [&](uint32_t index) { return HashBytes(name(files_[shelf.files[index]])); };
     // Every value of the batch is hashed first, so that while one file is
     // taken, the values of those a few files on are already asked of the
     // cache: their hash slots, then their entries, then their texts.
@@ -180,7 +179,7 @@ size_t FileIndex::post(const std::string& user, std::vector<SharedFile> files, b
         } else {
             if (shelf.files.size() >= kMaxFilesPerUser) continue;
             shelf.files.push_back(add(slot, file, hashes));
-            shelf.byName.insert(hash, static_cast<uint32_t>(shelf.files.size() - 1), hashOf);
+            shelf.byName.insert(hash, static_cast<uint32_t>(shelf.files.size() - 1));
         }
         ++taken;
     }

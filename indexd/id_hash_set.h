@@ -4,7 +4,9 @@
 // key's hash, so that a probe compares keys only when those agree), open
 // addressing, linear probing, and erasure by shifting back, so no tombstones
 // pile up. The caller hands in the key's hash and how to compare a stored id
-// with the key.
+// with the key. An id's slot comes from the half of the hash kept beside it,
+// so that growing the table or shifting ids back reads no key: a table of
+// millions grows without a text read for each.
 
 #include <cstdint>
 #include <cstring>
@@ -57,7 +59,7 @@ public:
     uint32_t find(uint64_t hash, Equal&& equal) const {
         if (slots_.empty()) return kNone;
         const uint32_t tag = TagOf(hash);
-        for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
+        for (size_t i = tag & mask_;; i = (i + 1) & mask_) {
             const uint32_t id = IdOf(slots_[i]);
             if (id == kNone) return kNone;
             if (TagOf(slots_[i]) == tag && equal(id)) return id;
@@ -66,37 +68,35 @@ public:
 
     // Asks the cache for the slot where a probe for this hash begins.
     void prefetch(uint64_t hash) const {
-        if (!slots_.empty()) AskCache(&slots_[hash & mask_]);
+        if (!slots_.empty()) AskCache(&slots_[TagOf(hash) & mask_]);
     }
     // The first stored id whose half-hash agrees (likely the key's), or kNone:
     // what a caller fetches ahead of the probe proper.
     uint32_t likely(uint64_t hash) const {
         if (slots_.empty()) return kNone;
         const uint32_t tag = TagOf(hash);
-        for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
+        for (size_t i = tag & mask_;; i = (i + 1) & mask_) {
             const uint32_t id = IdOf(slots_[i]);
             if (id == kNone || TagOf(slots_[i]) == tag) return id;
         }
     }
 
-    // Adds an id whose key is not yet stored; hashOf gives the hash of a stored id.
-    template <class HashOf>
-    void insert(uint64_t hash, uint32_t id, HashOf&& hashOf) {
-        if ((size_ + 1) * 4 > slots_.size() * 3) grow(hashOf);
-        place(hash, id);
+    // Adds an id whose key is not yet stored.
+    void insert(uint64_t hash, uint32_t id) {
+        if ((size_ + 1) * 4 > slots_.size() * 3) grow();
+        place(uint64_t(TagOf(hash)) << 32 | id);
         ++size_;
     }
 
-    // Removes a stored id.
-    template <class HashOf>
-    void erase(uint64_t hash, uint32_t id, HashOf&& hashOf) {
-        size_t i = hash & mask_;
+    // Removes a stored id (its key's hash given).
+    void erase(uint64_t hash, uint32_t id) {
+        size_t i = TagOf(hash) & mask_;
         while (IdOf(slots_[i]) != id) i = (i + 1) & mask_;
         slots_[i] = kEmpty;
         --size_;
         // Shift back the ids of the probe run that follows, so every one stays reachable.
         for (size_t j = (i + 1) & mask_; IdOf(slots_[j]) != kNone; j = (j + 1) & mask_) {
-            const size_t home = hashOf(IdOf(slots_[j])) & mask_;
+            const size_t home = TagOf(slots_[j]) & mask_;
             const bool reachable = i <= j ? (home <= i || home > j) : (home <= i && home > j);
             if (reachable) {
                 slots_[i] = slots_[j];
@@ -120,19 +120,18 @@ public:
     }
 
 private:
-    template <class HashOf>
-    void grow(HashOf&& hashOf) {
+    void grow() {
         std::vector<uint64_t, LargePages<uint64_t>> old;
         old.swap(slots_);
         slots_.assign(old.empty() ? 16 : old.size() * 2, kEmpty);
         mask_ = slots_.size() - 1;
         for (uint64_t slot : old)
-            if (IdOf(slot) != kNone) place(hashOf(IdOf(slot)), IdOf(slot));
+            if (IdOf(slot) != kNone) place(slot);
     }
-    void place(uint64_t hash, uint32_t id) {
-        size_t i = hash & mask_;
+    void place(uint64_t slot) {
+        size_t i = TagOf(slot) & mask_;
         while (IdOf(slots_[i]) != kNone) i = (i + 1) & mask_;
-        slots_[i] = uint64_t(TagOf(hash)) << 32 | id;
+        slots_[i] = slot;
     }
     static uint32_t TagOf(uint64_t hashOrSlot) { return static_cast<uint32_t>(hashOrSlot >> 32); }
     static uint32_t IdOf(uint64_t slot) { return static_cast<uint32_t>(slot); }

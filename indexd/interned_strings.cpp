@@ -28,7 +28,7 @@ uint32_t InternedStrings::acquire(std::string_view raw, uint64_t hash) {
         } else if (const auto n = ParseDecimal(raw)) {
             e.number = *n;
         }
-        index_.insert(hash, id, [&](uint32_t other) { return HashBytes(entries_[other].raw); });
+        index_.insert(hash, id);
     }
     ++entries_[id].refs;
     return id;
@@ -37,7 +37,7 @@ uint32_t InternedStrings::acquire(std::string_view raw, uint64_t hash) {
 void InternedStrings::release(uint32_t id) {
     Entry& e = entries_[id];
     if (--e.refs > 0) return;
-    index_.erase(HashBytes(e.raw), id, [&](uint32_t other) { return HashBytes(entries_[other].raw); });
+    index_.erase(HashBytes(e.raw), id);
     garbage_ += e.raw.size() + (e.folded.data() != e.raw.data() ? e.folded.size() : 0);
     e = Entry();
     free_.push_back(id);

@@ -79,7 +79,7 @@ uint32_t TermIndex::termId(std::string_view text, uint64_t hash) {
     files_.emplace_back();
     texts_ += text;
     textAt_.push_back(static_cast<uint32_t>(texts_.size()));
-    byText_.insert(hash, id, [&](uint32_t t) { return HashOfTerm(this->text(t)); });
+    byText_.insert(hash, id);
     indexTrigrams(id);
     return id;
 }
@@ -282,7 +282,7 @@ void TermIndex::compact(const std::vector<uint32_t>& newId) {
     byText_.clear();
     trigrams_.clear();
     for (uint32_t t = 0; t < files_.size(); ++t) {
-        byText_.insert(HashOfTerm(text(t)), t, [&](uint32_t o) { return HashOfTerm(text(o)); });
+        byText_.insert(HashOfTerm(text(t)), t);
         indexTrigrams(t);
     }
 }
