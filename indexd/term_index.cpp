@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 
 #include "indexd/id_bitmap.h"
+#include "indexd/side_by_side.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -252,17 +254,28 @@ void TermIndex::markFiles(const std::vector<uint32_t>& terms, std::vector<uint64
 }
 
 void TermIndex::compact(const std::vector<uint32_t>& newId) {
-    postings_ = 0;
-    size_t empty = 0;
-    for (std::vector<uint32_t>& files : files_) {
-        size_t out = 0;
-        for (uint32_t f : files)
-            if (f < newId.size() && newId[f] != UINT32_MAX) files[out++] = newId[f];
-        files.resize(out);
-        if (files.capacity() > 2 * out + 16) files.shrink_to_fit();
-        postings_ += out;
-        empty += out == 0;
-    }
+    // Each list on its own: the lists are shared out among a few threads.
+    std::mutex counted;
+    size_t postings = 0, empty = 0;
+    SideBySide(
+        files_.size(), [&](size_t t) { return files_[t].size(); },
+        [&](size_t from, size_t to) {
+            size_t kept = 0, emptied = 0;
+            for (size_t t = from; t < to; ++t) {
+                std::vector<uint32_t>& files = files_[t];
+                size_t out = 0;
+                for (uint32_t f : files)
+                    if (f < newId.size() && newId[f] != UINT32_MAX) files[out++] = newId[f];
+                files.resize(out);
+                if (files.capacity() > 2 * out + 16) files.shrink_to_fit();
+                kept += out;
+                emptied += out == 0;
+            }
+            const std::lock_guard<std::mutex> lock(counted);
+            postings += kept;
+            empty += emptied;
+        });
+    postings_ = postings;
     // A term left without files keeps its place (its text may well come
     // again) until such terms are half of all; then the vocabulary is made
     // anew without them.
