@@ -166,7 +166,9 @@ public:
 
 private:
     static constexpr size_t kChunk = 256;
-    static constexpr size_t kGroup = 16;
+    // Searches that step together: at ten million files 32 overlap more
+    // misses than 16 do, and do better than 64.
+    static constexpr size_t kGroup = 32;
 
     // A chunk that lost ids: gone when empty, else its last id noted again.
     void afterErase(size_t c) {
