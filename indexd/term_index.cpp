@@ -86,6 +86,10 @@ uint32_t TermIndex::termId(std::string_view text, uint64_t hash) {
     return id;
 }
 
+uint32_t TermIndex::Byte(char c) {
+    return 2u << 24 | uint32_t(static_cast<unsigned char>(c));
+}
+
 uint32_t TermIndex::Bigram(const char* p) {
     return 1u << 24 | uint32_t(static_cast<unsigned char>(p[0])) << 8 | uint32_t(static_cast<unsigned char>(p[1]));
 }
@@ -96,6 +100,7 @@ void TermIndex::indexTrigrams(uint32_t term) {
     grams.clear();
     for (size_t i = 0; i + 3 <= text.size(); ++i) grams.push_back(Trigram(text.data() + i));
     for (size_t i = 0; i + 2 <= text.size(); ++i) grams.push_back(Bigram(text.data() + i));
+    for (char c : text) grams.push_back(Byte(c));
     // And the bigrams its ends make with an underscore: a word such as "x_"
     // is found through the terms that end in "x".
     if (!text.empty()) {
@@ -171,9 +176,11 @@ void TermIndex::add(uint32_t file, const std::vector<std::string_view>& foldedTe
 
 bool TermIndex::gramLists(std::string_view word, std::vector<const std::vector<uint32_t>*>& lists) const {
     lists.clear();
-    const size_t gram = word.size() == 2 ? 2 : 3;
+    const size_t gram = std::min<size_t>(word.size(), 3);
     for (size_t i = 0; i + gram <= word.size(); ++i) {
-        auto it = trigrams_.find(gram == 2 ? Bigram(word.data()) : Trigram(word.data() + i));
+        auto it = trigrams_.find(gram == 1   ? Byte(word[0])
+                                 : gram == 2 ? Bigram(word.data())
+                                             : Trigram(word.data() + i));
         if (it == trigrams_.end()) return false;
         lists.push_back(&it->second);
     }
@@ -183,11 +190,11 @@ bool TermIndex::gramLists(std::string_view word, std::vector<const std::vector<u
 
 bool TermIndex::termsContaining(std::string_view word, std::vector<uint32_t>& terms, size_t mostTerms) const {
     terms.clear();
-    if (word.size() < 2) return false;
+    if (word.empty()) return false;
     std::vector<const std::vector<uint32_t>*> lists;
     if (!gramLists(word, lists)) return true;  // no term has it
-    // A term containing a word of two bytes is a term with that bigram.
-    if (word.size() == 2) {
+    // A term containing a word of one or two bytes is a term with that byte or bigram.
+    if (word.size() <= 2) {
         if (lists.front()->size() / 4 > mostTerms) return false;
         terms = *lists.front();
         return true;
@@ -231,7 +238,7 @@ bool TermIndex::holds(uint32_t term, std::string_view word) const {
 }
 
 size_t TermIndex::rarestGramTerms(std::string_view word) const {
-    if (word.size() < 2) return SIZE_MAX;
+    if (word.empty()) return SIZE_MAX;
     std::vector<const std::vector<uint32_t>*> lists;
     return gramLists(word, lists) ? lists.front()->size() : 0;
 }

@@ -6,11 +6,14 @@
 // terms containing a word are found through the trigrams of the vocabulary,
 // and their files are the file lists of those terms, ascending by file id.
 // The vocabulary's bigrams serve words of two bytes (one Lithuanian letter,
-// "ir"), and with an underscore the bigrams of their ends: a term ending
-// in "x" is among those of "x_". Underscores break terms because names such as
-// "artist_-_song_title.mp3" would otherwise each be a term of their own: a
-// vocabulary five times the size, and tens of thousands of terms for a
-// common word. A word that holds one is found through its longest piece.
+// "ir"), its bytes words of one (a rare sign finds its few terms), and the
+// bigrams each term's ends make with an underscore a letter beside one (a
+// term ending in "x" is among those of "x_").
+//
+// Underscores break terms because names such as "artist_-_song_title.mp3"
+// would otherwise each be a term of their own: a vocabulary five times the
+// size, and tens of thousands of terms for a common word. A word that holds
+// one is found through its longest piece.
 //
 // Files are only ever appended (ids grow); a file that is gone stays in its
 // lists until the owner renumbers the files (compact), so readers skip ids
@@ -45,14 +48,15 @@ public:
     // The word itself when it holds none.
     static std::string_view LongestPiece(std::string_view word);
 
-    // The terms containing the word (which holds no break), or false when they are not worth finding
-    // here: a word of one byte, or one whose rarest trigram is in more than
-    // mostTerms terms (its bigram in more than four times as many, for a word
-    // of two bytes, which needs no check), which many files contain.
+    // The terms containing the word (which holds no break), or false when
+    // they are not worth finding here: a word whose rarest trigram is in more
+    // than mostTerms terms (its byte or bigram in more than four times as
+    // many, for a word of one or two bytes, which needs no check), which many
+    // files contain.
     bool termsContaining(std::string_view word, std::vector<uint32_t>& terms, size_t mostTerms) const;
-    // How many terms have the word's rarest trigram (bigram, for a word of
-    // two bytes): at once, a bound of how common the word may be; SIZE_MAX
-    // for a word of one byte.
+    // How many terms have the word's rarest trigram (byte or bigram, for a
+    // word of one or two bytes): at once, a bound of how common the word may
+    // be; SIZE_MAX for no word.
     size_t rarestGramTerms(std::string_view word) const;
     const std::vector<uint32_t>& files(uint32_t term) const { return files_[term]; }
     // Whether the term's text holds the word.
@@ -73,12 +77,14 @@ public:
 private:
     static uint32_t Trigram(const char* p);
     static uint32_t Bigram(const char* p);
+    static uint32_t Byte(char c);
     std::string_view text(uint32_t term) const {
         return std::string_view(texts_).substr(textAt_[term], textAt_[term + 1] - textAt_[term]);
     }
     uint32_t termId(std::string_view text, uint64_t hash);
-    // The term lists of the word's grams (its bigram, for a word of two
-    // bytes; else its trigrams), rarest first; false when a gram is in no term.
+    // The term lists of the word's grams (its byte or bigram, for a word of
+    // one or two bytes; else its trigrams), rarest first; false when a gram
+    // is in no term.
     bool gramLists(std::string_view word, std::vector<const std::vector<uint32_t>*>& lists) const;
     void indexTrigrams(uint32_t term);
 
