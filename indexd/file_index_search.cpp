@@ -13,9 +13,9 @@
 //  - common words only (or none): the walk, checking every file: matches
 //    come thick.
 // The words of many files searched lately have their files at hand as
-// bitmaps (hot_words.h). A further word of many terms is first checked on the
-// files the others give, for a while, before it is looked up. A word that
-// holds an underscore spans terms: its longest piece is looked up in its
+// bitmaps (hot_words.h). A further word of many files is first checked on
+// the files the others give, for a while, before its files are marked. A
+// word that holds an underscore spans terms: its pieces are looked up in its
 // place, and the whole word is checked on each candidate.
 
 #include <algorithm>
@@ -89,9 +89,9 @@ std::vector<uint32_t> IdsOf(const std::vector<uint64_t>& bits) {
 
 struct FileIndex::Plan {
     const SearchQuery& query;
-    uint32_t own = kNobody;               // the asker's slot, when online
-    uint32_t user = kNobody;              // the one user asked for, if any
-    std::vector<std::string_view> words;  // folded, each once
+    uint32_t own = kNobody;                  // the asker's slot, when online
+    uint32_t user = kNobody;                 // the one user asked for, if any
+    std::vector<std::string_view> words;     // folded, each once
     std::vector<std::string_view> lookups;   // what the terms are asked for: the words, or their pieces
     std::vector<std::string_view> spanning;  // the words that hold a break, checked on every candidate
 
@@ -210,10 +210,10 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
     for (const std::string& word : query.words)
         if (!plan.isWord(word)) plan.words.push_back(word);
     for (std::string_view word : plan.words) {
-        const std::string_view piece = TermIndex::LongestPiece(word);
         if (std::any_of(word.begin(), word.end(), TermIndex::IsBreak)) plan.spanning.push_back(word);
-        if (!piece.empty() && std::find(plan.lookups.begin(), plan.lookups.end(), piece) == plan.lookups.end())
-            plan.lookups.push_back(piece);
+        for (std::string_view piece : TermIndex::Pieces(word))
+            if (std::find(plan.lookups.begin(), plan.lookups.end(), piece) == plan.lookups.end())
+                plan.lookups.push_back(piece);
     }
     const size_t wanted = query.count;
 
@@ -407,8 +407,8 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
             const std::vector<uint64_t>& mine = l.hot ? l.hot->bits : built;
             // (A letter with its underscore is not: the text of a new term
             // would not show that it belongs.)
-            const bool kept = !l.hot && l.cost >= tuning_.hotFiles &&
-                              std::none_of(l.word.begin(), l.word.end(), TermIndex::IsBreak);
+            const bool kept =
+                !l.hot && l.cost >= tuning_.hotFiles && std::none_of(l.word.begin(), l.word.end(), TermIndex::IsBreak);
             if (bits.empty()) {
                 firstCost = l.cost;
                 if (l.hot || kept)

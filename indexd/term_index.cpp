@@ -58,20 +58,25 @@ uint32_t TermIndex::Trigram(const char* p) {
            uint32_t(static_cast<unsigned char>(p[2]));
 }
 
-std::string_view TermIndex::LongestPiece(std::string_view word) {
-    std::string_view longest;
+std::vector<std::string_view> TermIndex::Pieces(std::string_view word) {
+    if (std::none_of(word.begin(), word.end(), IsBreak)) return {word};
+    std::vector<std::string_view> pieces;
     for (size_t i = 0; i < word.size();) {
         const size_t start = i;
         while (i < word.size() && !IsBreak(word[i])) ++i;
-        if (i - start > longest.size()) longest = word.substr(start, i - start);
+        if (i - start >= 2)
+            pieces.push_back(word.substr(start, i - start));
+        else if (i - start == 1)  // with the underscore after it, or else the one before
+            pieces.push_back(i < word.size() ? word.substr(start, 2) : word.substr(start - 1, 2));
         ++i;
     }
-    // A piece of one letter is taken with the underscore beside it.
-    if (longest.size() == 1 && longest.size() < word.size()) {
-        const size_t at = static_cast<size_t>(longest.data() - word.data());
-        longest = at + 1 < word.size() ? word.substr(at, 2) : word.substr(at - 1, 2);
-    }
-    return longest;
+    // The longest first (they are likely the rarest), each once, a few.
+    std::stable_sort(pieces.begin(), pieces.end(), [](auto a, auto b) { return a.size() > b.size(); });
+    std::vector<std::string_view> distinct;
+    for (std::string_view p : pieces)
+        if (distinct.size() < kMostPieces && std::find(distinct.begin(), distinct.end(), p) == distinct.end())
+            distinct.push_back(p);
+    return distinct;
 }
 
 uint32_t TermIndex::termId(std::string_view text, uint64_t hash) {
@@ -81,6 +86,7 @@ uint32_t TermIndex::termId(std::string_view text, uint64_t hash) {
     files_.emplace_back();
     texts_ += text;
     textAt_.push_back(static_cast<uint32_t>(texts_.size()));
+    edges_.push_back(0);
     byText_.insert(hash, id);
     indexTrigrams(id);
     return id;
@@ -101,16 +107,24 @@ void TermIndex::indexTrigrams(uint32_t term) {
     for (size_t i = 0; i + 3 <= text.size(); ++i) grams.push_back(Trigram(text.data() + i));
     for (size_t i = 0; i + 2 <= text.size(); ++i) grams.push_back(Bigram(text.data() + i));
     for (char c : text) grams.push_back(Byte(c));
-    // And the bigrams its ends make with an underscore: a word such as "x_"
-    // is found through the terms that end in "x".
-    if (!text.empty()) {
-        const char start[2] = {'_', text.front()}, end[2] = {text.back(), '_'};
-        grams.push_back(Bigram(start));
-        grams.push_back(Bigram(end));
-    }
     std::sort(grams.begin(), grams.end());
     grams.erase(std::unique(grams.begin(), grams.end()), grams.end());
     for (uint32_t g : grams) trigrams_[g].push_back(term);
+}
+
+void TermIndex::noteEdges(uint32_t term, uint8_t edges) {
+    const uint8_t added = edges & ~edges_[term];
+    if (!added) return;
+    edges_[term] |= added;
+    // A word such as "x_" is found through the terms that end in "x" with an
+    // underscore after them somewhere (the list stays in the order of ids).
+    const std::string_view text = this->text(term);
+    auto note = [&](const char(&pair)[2]) {
+        std::vector<uint32_t>& terms = trigrams_[Bigram(pair)];
+        terms.insert(std::lower_bound(terms.begin(), terms.end(), term), term);
+    };
+    if (added & kUnderscoreBefore) note({'_', text.front()});
+    if (added & kUnderscoreAfter) note({text.back(), '_'});
 }
 
 void TermIndex::add(const std::vector<FileTexts>& files) {
@@ -122,6 +136,7 @@ void TermIndex::add(const std::vector<FileTexts>& files) {
         std::string_view text;
         uint64_t hash;
         uint32_t file;
+        uint8_t edges;  // underscores beside it
     };
     thread_local std::vector<Occurrence> found;
     found.clear();
@@ -134,7 +149,9 @@ void TermIndex::add(const std::vector<FileTexts>& files) {
                 while (i < text.size() && !TermIndex::IsBreak(text[i])) ++i;
                 if (i == start) continue;
                 const std::string_view term = text.substr(start, i - start);
-                found.push_back({term, HashOfTerm(term), f.file});
+                const auto edges = static_cast<uint8_t>((start > 0 && text[start - 1] == '_' ? kUnderscoreBefore : 0) |
+                                                        (i < text.size() && text[i] == '_' ? kUnderscoreAfter : 0));
+                found.push_back({term, HashOfTerm(term), f.file, edges});
             }
         }
     constexpr size_t kStep = 8;
@@ -152,7 +169,9 @@ void TermIndex::add(const std::vector<FileTexts>& files) {
                 __builtin_prefetch(texts_.data() + textAt_[t]);
             }
         const Occurrence& o = found[i];
-        std::vector<uint32_t>& list = files_[termId(o.text, o.hash)];
+        const uint32_t t = termId(o.text, o.hash);
+        if (o.edges) noteEdges(t, o.edges);
+        std::vector<uint32_t>& list = files_[t];
         // A term twice in one file is listed once: the file's ids arrive together.
         if (list.empty() || list.back() != o.file) {
             // The heap's smallest block holds six ids: a new list takes
@@ -290,19 +309,23 @@ void TermIndex::compact(const std::vector<uint32_t>& newId) {
     std::string keptTexts;
     std::vector<uint32_t> keptAt{0};
     std::vector<std::vector<uint32_t>> keptFiles;
+    std::vector<uint8_t> keptEdges;
     for (uint32_t t = 0; t < files_.size(); ++t) {
         if (files_[t].empty()) continue;
         keptFiles.push_back(std::move(files_[t]));
+        keptEdges.push_back(edges_[t]);
         keptTexts += text(t);
         keptAt.push_back(static_cast<uint32_t>(keptTexts.size()));
     }
     files_ = std::move(keptFiles);
     texts_ = std::move(keptTexts);
     textAt_ = std::move(keptAt);
+    edges_.assign(files_.size(), 0);
     byText_.clear();
     trigrams_.clear();
     for (uint32_t t = 0; t < files_.size(); ++t) {
         byText_.insert(HashOfTerm(text(t)), t);
         indexTrigrams(t);
+        noteEdges(t, keptEdges[t]);
     }
 }

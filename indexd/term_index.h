@@ -7,13 +7,14 @@
 // and their files are the file lists of those terms, ascending by file id.
 // The vocabulary's bigrams serve words of two bytes (one Lithuanian letter,
 // "ir"), its bytes words of one (a rare sign finds its few terms), and the
-// bigrams each term's ends make with an underscore a letter beside one (a
-// term ending in "x" is among those of "x_").
+// bigrams a term's ends make with the underscores it has stood beside serve
+// a letter beside one (a term that ended in "x" before an underscore is
+// among those of "x_").
 //
 // Underscores break terms because names such as "artist_-_song_title.mp3"
 // would otherwise each be a term of their own: a vocabulary five times the
 // size, and tens of thousands of terms for a common word. A word that holds
-// one is found through its longest piece.
+// one is found through its pieces.
 //
 // Files are only ever appended (ids grow); a file that is gone stays in its
 // lists until the owner renumbers the files (compact), so readers skip ids
@@ -42,11 +43,11 @@ public:
 
     // Whether a byte ends a term (never a byte of a longer UTF-8 letter).
     static bool IsBreak(char c) { return c == ' ' || c == '\t' || c == '_'; }
-    // What a word that holds an underscore is found by: its longest run
-    // without one (the first of the longest), or a letter of one byte with
-    // the underscore beside it (terms that end or begin with that letter).
-    // The word itself when it holds none.
-    static std::string_view LongestPiece(std::string_view word);
+    // What a word is found by: the word itself when it holds no underscore;
+    // else its runs without one, a run of one byte with the underscore after
+    // it (or before it, at the end), the longest first, at most kMostPieces.
+    static std::vector<std::string_view> Pieces(std::string_view word);
+    static constexpr size_t kMostPieces = 3;
 
     // The terms containing the word (which holds no break), or false when
     // they are not worth finding here: a word whose rarest trigram is in more
@@ -87,11 +88,15 @@ private:
     // is in no term.
     bool gramLists(std::string_view word, std::vector<const std::vector<uint32_t>*>& lists) const;
     void indexTrigrams(uint32_t term);
+    // Notes that the term stood beside an underscore (kUnderscoreBefore, kUnderscoreAfter).
+    void noteEdges(uint32_t term, uint8_t edges);
+    static constexpr uint8_t kUnderscoreBefore = 1, kUnderscoreAfter = 2;
 
     // The texts of the terms one after another (term t is textAt_[t] to
     // textAt_[t + 1]), so that checking many terms reads one array in order.
     std::string texts_;
     std::vector<uint32_t> textAt_{0};
+    std::vector<uint8_t> edges_;  // of each term: the underscores it has stood beside
     std::vector<std::vector<uint32_t>> files_;
     IdHashSet byText_;
     std::unordered_map<uint32_t, std::vector<uint32_t>> trigrams_;  // trigram or bigram -> terms with it

@@ -213,7 +213,7 @@ TEST(FileIndex, ALetterBesideAnUnderscoreFindsTheNamesThatCameSinceItsLastSearch
     tuning.fewFiles = 0;
     tuning.fewToWalk = 0;
     tuning.hotFiles = 1;
-    Both both(size_t(1) << 16, tuning);
+    Both both(16, tuning);
     auto file = [](const std::string& name) {
         SharedFile f;
         f.host = "ftp.example";
@@ -235,4 +235,13 @@ TEST(FileIndex, ALetterBesideAnUnderscoreFindsTheNamesThatCameSinceItsLastSearch
         EXPECT_EQ(after.size(), before.size() + 1) << added;
         EXPECT_EQ(Answer(both.index.search(*q)), after) << added;
     }
+    // Most terms left without files: the vocabulary is made anew, and keeps
+    // which terms stood before an underscore.
+    std::vector<SharedFile> leaving;
+    for (int i = 0; i < 200; ++i) leaving.push_back(file("Gone" + std::to_string(i) + ".mp3"));
+    both.logIn("leaver");
+    both.post("leaver", leaving, true);
+    both.logOut("leaver");
+    EXPECT_EQ(Answer(both.index.search(*q)).size(), 5u);
+    EXPECT_EQ(Answer(both.index.search(*q)), Answer(both.plain.search(*q)));
 }
