@@ -17,12 +17,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <utility>
 #include <vector>
 
 #include "indexd/ask_cache.h"
 #include "indexd/id_bitmap.h"
 #include "indexd/mapped_table.h"
+#include "indexd/side_by_side.h"
 
 template <class Before, class KeyOf, class Touch>
 class OrderedIds {
@@ -150,16 +152,26 @@ public:
     }
 
     // Replaces every id by map(id), keeping the order.
+    // (The chunks are shared out among a few threads: each id is in one.)
     template <class Map>
     void renumber(Map&& map) {
+        std::mutex counted;
         uint32_t most = 0;
-        for (auto& chunk : chunks_)
-            for (uint32_t& id : chunk) most = std::max(most, id = map(id));
+        auto sizeOf = [this](size_t c) { return chunks_[c].size(); };
+        SideBySide(chunks_.size(), sizeOf, [&](size_t from, size_t to) {
+            uint32_t mostHere = 0;
+            for (size_t c = from; c < to; ++c)
+                for (uint32_t& id : chunks_[c]) mostHere = std::max(mostHere, id = map(id));
+            const std::lock_guard<std::mutex> lock(counted);
+            most = std::max(most, mostHere);
+        });
         for (uint32_t& id : lastIds_) id = map(id);
         chunkOf_.resize(0);
         chunkOf_.resize(chunks_.empty() ? 0 : size_t{most} + 1);
-        for (size_t c = 0; c < chunks_.size(); ++c)
-            for (uint32_t id : chunks_[c]) chunkOf_[id] = names_[c] + 1;
+        SideBySide(chunks_.size(), sizeOf, [&](size_t from, size_t to) {
+            for (size_t c = from; c < to; ++c)
+                for (uint32_t id : chunks_[c]) chunkOf_[id] = names_[c] + 1;
+        });
     }
 
     size_t size() const { return size_; }
