@@ -210,7 +210,7 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
     for (const std::string& word : query.words)
         if (!plan.isWord(word)) plan.words.push_back(word);
     for (std::string_view word : plan.words) {
-        if (std::any_of(word.begin(), word.end(), TermIndex::IsBreak)) plan.spanning.push_back(word);
+        if (TermIndex::HoldsBreak(word)) plan.spanning.push_back(word);
         for (std::string_view piece : TermIndex::Pieces(word))
             if (std::find(plan.lookups.begin(), plan.lookups.end(), piece) == plan.lookups.end())
                 plan.lookups.push_back(piece);
@@ -304,13 +304,29 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
     std::vector<std::string_view> unlooked;
     std::vector<Looked> deferred;
     const auto fileIds = static_cast<uint32_t>(files_.size());
-    // Finds the word's terms (or leaves it to be checked, when common: a
-    // piece needs no check of its own, its word has one); false when no file
-    // has it.
+    // A word left to be checked on each file (a piece needs no check of its
+    // own: its word has one).
+    auto leaveToCheck = [&](std::string_view word) {
+        if (plan.isWord(word)) unlooked.push_back(word);
+    };
+    // Whether a word's files are too many to meet the others' in a bitmap:
+    // a good share of all files, or far more than the first word's.
+    auto tooCommon = [&](const Looked& l, size_t firstCost) {
+        return !l.hot && (l.cost > live_ / 4 || l.cost > firstCost * 256);
+    };
+    // The share of all files that would hold every one of the words, were
+    // their files spread evenly.
+    auto evenShare = [&](const std::vector<Looked>& words) {
+        double share = 1;
+        for (const Looked& l : words) share *= std::min(1.0, double(l.cost) / double(live_));
+        return share;
+    };
+    // Finds the word's terms (or leaves it to be checked, when common);
+    // false when no file has it.
     auto termsOf = [&](std::string_view word, std::vector<Looked>& into) {
         Looked l{word, {}, 0, nullptr};
         if (!terms_.termsContaining(word, l.terms, tuning_.mostTermsToCheck)) {
-            if (plan.isWord(word)) unlooked.push_back(word);
+            leaveToCheck(word);
             return true;
         }
         if (l.terms.empty()) return false;
@@ -329,25 +345,19 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
     // fifty matches would come within a quarter of the probe, sooner than
     // the files are marked (unless every word's are at hand).
     if (!probed && plan.user == kNobody && !looked.empty()) {
-        double share = 1;
-        bool toMark = false;
-        for (const Looked& l : looked) {
-            share *= std::min(1.0, double(l.cost) / double(live_));
-            toMark |= !l.hot;
-        }
-        if (toMark && double(wanted) < share * double(tuning_.probeSteps / 4) && probe()) return answer();
+        const bool toMark = std::any_of(looked.begin(), looked.end(), [](const Looked& l) { return !l.hot; });
+        if (toMark && double(wanted) < evenShare(looked) * double(tuning_.probeSteps / 4) && probe()) return answer();
     }
     // A further word that would not meet the others in a bitmap anyway (see
     // join) is checked at once; one of many files, first checked.
     if (!looked.empty()) {
         const size_t firstCost = looked.front().cost;
         auto later = std::stable_partition(looked.begin() + 1, looked.end(), [&](const Looked& l) {
-            if (l.hot) return true;
-            if (l.cost > live_ / 4 || l.cost > firstCost * 256) {
-                if (plan.isWord(l.word)) unlooked.push_back(l.word);
+            if (tooCommon(l, firstCost)) {
+                leaveToCheck(l.word);
                 return false;
             }
-            if (l.cost <= tuning_.deferFiles) return true;
+            if (l.hot || l.cost <= tuning_.deferFiles) return true;
             deferred.push_back(l);
             return false;
         });
@@ -379,7 +389,7 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
             if (const HotWords::Word* hot = looked[i].hot) {
                 std::erase_if(candidates, [hot](uint32_t id) { return !HasBit(hot->bits, id); });
             } else if (looked[i].cost > candidates.size() * 64) {
-                if (plan.isWord(looked[i].word)) unlooked.push_back(looked[i].word);
+                leaveToCheck(looked[i].word);
             } else {
                 candidates = Intersection(candidates, filesWith(looked[i].terms));
             }
@@ -398,8 +408,8 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
     auto join = [&](std::vector<Looked>& words) {
         std::vector<std::pair<const Looked*, std::vector<uint64_t>>> toKeep;
         for (const Looked& l : words) {
-            if (!l.hot && (l.cost > live_ / 4 || (!bits.empty() && l.cost > firstCost * 256))) {
-                if (plan.isWord(l.word)) unlooked.push_back(l.word);
+            if (tooCommon(l, bits.empty() ? SIZE_MAX / 256 : firstCost)) {  // (none yet: only the share counts)
+                leaveToCheck(l.word);
                 continue;
             }
             std::vector<uint64_t> built;
@@ -407,8 +417,7 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
             const std::vector<uint64_t>& mine = l.hot ? l.hot->bits : built;
             // (A letter with its underscore is not: the text of a new term
             // would not show that it belongs.)
-            const bool kept =
-                !l.hot && l.cost >= tuning_.hotFiles && std::none_of(l.word.begin(), l.word.end(), TermIndex::IsBreak);
+            const bool kept = !l.hot && l.cost >= tuning_.hotFiles && !TermIndex::HoldsBreak(l.word);
             if (bits.empty()) {
                 firstCost = l.cost;
                 if (l.hot || kept)
@@ -460,12 +469,8 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
     size_t budget = SIZE_MAX;
     if (!deferred.empty()) {
         budget = 0;
-        double share = 1;
-        for (const Looked& d : deferred) {
-            budget += d.cost / tuning_.postingsPerCheck;
-            share *= std::min(1.0, double(d.cost) / double(live_));
-        }
-        orderingCounts = share < 0.125;
+        for (const Looked& d : deferred) budget += d.cost / tuning_.postingsPerCheck;
+        orderingCounts = evenShare(deferred) < 0.125;
     }
     if (inOrder(toCheck(), budget)) return answer();
     join(deferred);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
-#include <mutex>
 
 #include "indexd/id_bitmap.h"
 #include "indexd/side_by_side.h"
@@ -59,7 +58,7 @@ uint32_t TermIndex::Trigram(const char* p) {
 }
 
 std::vector<std::string_view> TermIndex::Pieces(std::string_view word) {
-    if (std::none_of(word.begin(), word.end(), IsBreak)) return {word};
+    if (!HoldsBreak(word)) return {word};
     std::vector<std::string_view> pieces;
     for (size_t i = 0; i < word.size();) {
         const size_t start = i;
@@ -144,9 +143,9 @@ void TermIndex::add(const std::vector<FileTexts>& files) {
         for (std::string_view text : f.texts) {
             size_t i = 0;
             while (i < text.size()) {
-                while (i < text.size() && TermIndex::IsBreak(text[i])) ++i;
+                while (i < text.size() && IsBreak(text[i])) ++i;
                 const size_t start = i;
-                while (i < text.size() && !TermIndex::IsBreak(text[i])) ++i;
+                while (i < text.size() && !IsBreak(text[i])) ++i;
                 if (i == start) continue;
                 const std::string_view term = text.substr(start, i - start);
                 const auto edges = static_cast<uint8_t>((start > 0 && text[start - 1] == '_' ? kUnderscoreBefore : 0) |
@@ -281,12 +280,9 @@ void TermIndex::markFiles(const std::vector<uint32_t>& terms, std::vector<uint64
 
 void TermIndex::compact(const std::vector<uint32_t>& newId) {
     // Each list on its own: the lists are shared out among a few threads.
-    std::mutex counted;
-    size_t postings = 0, empty = 0;
     SideBySide(
         files_.size(), [&](size_t t) { return files_[t].size(); },
         [&](size_t from, size_t to) {
-            size_t kept = 0, emptied = 0;
             for (size_t t = from; t < to; ++t) {
                 std::vector<uint32_t>& files = files_[t];
                 size_t out = 0;
@@ -294,14 +290,14 @@ void TermIndex::compact(const std::vector<uint32_t>& newId) {
                     if (f < newId.size() && newId[f] != UINT32_MAX) files[out++] = newId[f];
                 files.resize(out);
                 if (files.capacity() > 2 * out + 16) files.shrink_to_fit();
-                kept += out;
-                emptied += out == 0;
             }
-            const std::lock_guard<std::mutex> lock(counted);
-            postings += kept;
-            empty += emptied;
         });
-    postings_ = postings;
+    postings_ = 0;
+    size_t empty = 0;
+    for (const std::vector<uint32_t>& files : files_) {
+        postings_ += files.size();
+        empty += files.empty();
+    }
     // A term left without files keeps its place (its text may well come
     // again) until such terms are half of all; then the vocabulary is made
     // anew without them.

@@ -20,6 +20,7 @@
 // lists until the owner renumbers the files (compact), so readers skip ids
 // that are no longer alive.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -43,6 +44,7 @@ public:
 
     // Whether a byte ends a term (never a byte of a longer UTF-8 letter).
     static bool IsBreak(char c) { return c == ' ' || c == '\t' || c == '_'; }
+    static bool HoldsBreak(std::string_view word) { return std::any_of(word.begin(), word.end(), IsBreak); }
     // What a word is found by: the word itself when it holds no underscore;
     // else its runs without one, a run of one byte with the underscore after
     // it (or before it, at the end), the longest first, at most kMostPieces.
@@ -99,6 +101,6 @@ private:
     std::vector<uint8_t> edges_;  // of each term: the underscores it has stood beside
     std::vector<std::vector<uint32_t>> files_;
     IdHashSet byText_;
-    std::unordered_map<uint32_t, std::vector<uint32_t>> trigrams_;  // trigram or bigram -> terms with it
+    std::unordered_map<uint32_t, std::vector<uint32_t>> trigrams_;  // trigram, bigram or byte -> terms with it
     size_t postings_ = 0;
 };
