@@ -29,10 +29,10 @@ bool FileIndex::before(uint32_t a, uint32_t b) const {
     const File& x = files_[a];
     const File& y = files_[b];
     if (x.artistKey != y.artistKey) return x.artistKey < y.artistKey;
-    if (x.artist != y.artist)
+    if (x.artistForm != y.artistForm)
         if (int c = Compare(texts_[x.artist].folded, texts_[y.artist].folded)) return c < 0;
     if (x.songKey != y.songKey) return x.songKey < y.songKey;
-    if (x.song != y.song)
+    if (x.songForm != y.songForm)
         if (int c = Compare(texts_[x.song].folded, texts_[y.song].folded)) return c < 0;
     if (x.owner != y.owner) {
         if (userKeys_[x.owner] != userKeys_[y.owner]) return userKeys_[x.owner] < userKeys_[y.owner];
@@ -83,6 +83,8 @@ uint32_t FileIndex::add(uint32_t slot, const SharedFile& file, const uint64_t* h
     f.comment = values_.acquire(file.comment, hashes[7]);
     f.artistKey = KeyOf(texts_[f.artist].folded);
     f.songKey = KeyOf(texts_[f.song].folded);
+    f.artistForm = texts_[f.artist].form;
+    f.songForm = texts_[f.song].form;
     f.nameAt = static_cast<uint32_t>(shelf.names.size());
     f.nameLength = static_cast<uint32_t>(file.file.size());
     shelf.names += file.file;

@@ -5,6 +5,7 @@
 // order results are given (artist, song, owner, file name). How a search is
 // answered: file_index_search.cpp.
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
@@ -72,6 +73,7 @@ private:
         uint64_t artistKey;                           // the first bytes of the folded artist, for a quick order
         uint64_t songKey;                             // and of the folded song
         uint32_t owner;                               // shelf slot; kGone once the file is gone
+        uint32_t artistForm, songForm;                // of the texts (interned_strings.h)
         uint32_t artist, song, album;                 // texts_
         uint32_t host, year, quality, size, comment;  // values_
         uint32_t nameAt, nameLength;                  // in the owner's names
@@ -88,13 +90,36 @@ private:
         const FileIndex* index;
         bool operator()(uint32_t a, uint32_t b) const { return index->before(a, b); }
     };
+    // What a chunk of the order keeps of its last file: enough to place
+    // most files without reading its record (ordered_ids.h).
+    struct OrderKey {
+        uint64_t artistKey, songKey, ownerKey;
+        uint32_t artistForm, songForm;
+        friend int KeyOrder(const OrderKey& a, const OrderKey& b) {
+            auto by = [](uint64_t x, uint64_t y) { return x < y ? -1 : 1; };
+            if (a.artistKey != b.artistKey) return by(a.artistKey, b.artistKey);
+            if (a.artistForm != b.artistForm) return 0;
+            if (a.songKey != b.songKey) return by(a.songKey, b.songKey);
+            if (a.songForm != b.songForm) return 0;
+            if (a.ownerKey != b.ownerKey) return by(a.ownerKey, b.ownerKey);
+            return 0;
+        }
+    };
     struct OrderKeyOf {
         const FileIndex* index;
-        uint64_t operator()(uint32_t id) const { return index->files_[id].artistKey; }
+        OrderKey operator()(uint32_t id) const {
+            const File& f = index->files_[id];
+            return {f.artistKey, f.songKey, index->userKeys_[f.owner], f.artistForm, f.songForm};
+        }
     };
     struct OrderTouch {
         const FileIndex* index;
-        void operator()(uint32_t id) const { __builtin_prefetch(&index->files_[id]); }
+        void operator()(uint32_t id) const {
+            // What the order reads of a record may lie across two cache lines.
+            const char* record = reinterpret_cast<const char*>(&index->files_[id]);
+            __builtin_prefetch(record);
+            __builtin_prefetch(record + offsetof(File, songForm));
+        }
     };
     class Checker;
     // Which of a search's words each artist, song and album text holds, once

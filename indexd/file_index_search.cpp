@@ -240,12 +240,11 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
     };
     // The candidates that pass the check (made in the order of their ids,
     // which is the order of the records in memory), the first ones in result
-    // order: mostly ranked by the first bytes of artist and song, kept beside
-    // each.
+    // order: mostly ranked by their keys in the order, kept beside each.
     auto rank = [&](Checker& check, const std::vector<uint32_t>& ids) {
         struct Ranked {
-            uint64_t artistKey, songKey, ownerKey;
-            uint32_t artist, song, id;
+            OrderKey key;
+            uint32_t id;
         };
         std::vector<Ranked> ranked;
         // The records are far apart: ask for them some way ahead.
@@ -255,17 +254,12 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
                 __builtin_prefetch(&files_[ids[i + kAhead]]);
                 __builtin_prefetch(&nameSignatures_[ids[i + kAhead]]);
             }
-            const File& f = files_[ids[i]];
-            if (check(ids[i])) ranked.push_back({f.artistKey, f.songKey, userKeys_[f.owner], f.artist, f.song, ids[i]});
+            if (check(ids[i])) ranked.push_back({OrderKeyOf{this}(ids[i]), ids[i]});
         }
-        // As `before`, from the keys while they tell.
+        // As `before`, from the keys where they tell.
         const auto earlier = [this](const Ranked& a, const Ranked& b) {
-            if (a.artistKey != b.artistKey) return a.artistKey < b.artistKey;
-            if (a.artist == b.artist) {
-                if (a.songKey != b.songKey) return a.songKey < b.songKey;
-                if (a.song == b.song && a.ownerKey != b.ownerKey) return a.ownerKey < b.ownerKey;
-            }
-            return before(a.id, b.id);
+            const int told = KeyOrder(a.key, b.key);
+            return told != 0 ? told < 0 : before(a.id, b.id);
         };
         const auto keep = ranked.begin() + static_cast<std::ptrdiff_t>(std::min(ranked.size(), wanted));
         if (keep != ranked.begin()) std::nth_element(ranked.begin(), keep - 1, ranked.end(), earlier);

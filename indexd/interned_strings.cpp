@@ -25,6 +25,7 @@ uint32_t InternedStrings::acquire(std::string_view raw, uint64_t hash) {
             const std::string folded = FoldCase(raw);
             e.folded = folded == raw ? e.raw : keep(folded);
             e.first = FoldedFirstChar(raw);
+            e.form = formOf(id);
         } else if (const auto n = ParseDecimal(raw)) {
             e.number = *n;
         }
@@ -38,10 +39,42 @@ void InternedStrings::release(uint32_t id) {
     Entry& e = entries_[id];
     if (--e.refs > 0) return;
     index_.erase(HashBytes(e.raw), id);
+    if (searchable_) releaseForm(id);
     garbage_ += e.raw.size() + (e.folded.data() != e.raw.data() ? e.folded.size() : 0);
     e = Entry();
     free_.push_back(id);
     packIfWasteful();
+}
+
+uint32_t InternedStrings::formOf(uint32_t id) {
+    const std::string_view folded = entries_[id].folded;
+    const uint64_t hash = HashBytes(folded);
+    const uint32_t finder = formIndex_.find(hash, [&](uint32_t e) { return entries_[e].folded == folded; });
+    if (finder != IdHashSet::kNone) {
+        const uint32_t form = entries_[finder].form;
+        ++forms_[form].refs;
+        return form;
+    }
+    uint32_t form;
+    if (freeForms_.empty()) {
+        form = static_cast<uint32_t>(forms_.size());
+        forms_.emplace_back();
+    } else {
+        form = freeForms_.back();
+        freeForms_.pop_back();
+    }
+    forms_[form] = {1, id};
+    formIndex_.insert(hash, id);
+    return form;
+}
+
+void InternedStrings::releaseForm(uint32_t id) {
+    Form& form = forms_[entries_[id].form];
+    if (form.finder == id) {
+        formIndex_.erase(HashBytes(entries_[id].folded), id);
+        form.finder = IdHashSet::kNone;
+    }
+    if (--form.refs == 0) freeForms_.push_back(entries_[id].form);
 }
 
 namespace {

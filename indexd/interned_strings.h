@@ -26,6 +26,7 @@ public:
         uint64_t number = kNoNumber;
         uint32_t refs = 0;
         char32_t first = 0;  // folded first character, searchable values only
+        uint32_t form = 0;   // searchable values only
     };
     static constexpr uint64_t kNoNumber = UINT64_MAX;
 
@@ -58,11 +59,20 @@ public:
 private:
     std::string_view keep(std::string_view bytes);
     void packIfWasteful();
+    uint32_t formOf(uint32_t id);
+    void releaseForm(uint32_t id);
 
     bool searchable_;
     MappedTable<Entry> entries_;
     std::vector<uint32_t> free_;
     IdHashSet index_;
+    struct Form {
+        uint32_t refs;
+        uint32_t finder;  // the value through which new ones find it; kNone once that went
+    };
+    std::vector<Form> forms_;
+    std::vector<uint32_t> freeForms_;
+    IdHashSet formIndex_;  // by the folded text's hash: the forms' finders
     std::vector<std::unique_ptr<char[]>> blocks_;
     char* at_ = nullptr;  // the free bytes of the last block
     size_t left_ = 0;

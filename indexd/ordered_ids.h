@@ -2,9 +2,10 @@
 // File ids kept in the order results are given (the caller's "before"), in
 // chunks of a few hundred so that adding or removing one moves little; a
 // search walks them from the front and stops once it has enough. The last
-// id of every chunk and a key of it (a value that orders as "before" does
-// wherever two keys differ) sit in arrays of their own, so that finding a
-// chunk mostly compares keys in one place.
+// id of every chunk and a key of it sit in arrays of their own, so that
+// finding a chunk mostly compares keys in one place. A key tells "before"
+// of two ids where it can: KeyOrder(a, b) is negative or positive as
+// before(a, b) or before(b, a) is true, and 0 where the records must tell.
 //
 // Each id's chunk is known (its name, which stays while the chunk does),
 // and where each chunk stands: a search for the first of some candidates
@@ -217,7 +218,8 @@ private:
         size_t lo = 0, hi = chunks_.size() - 1;
         while (lo < hi) {
             const size_t mid = (lo + hi) / 2;
-            const bool lastBefore = lastKeys_[mid] != key ? lastKeys_[mid] < key : before_(lastIds_[mid], id);
+            const int told = KeyOrder(lastKeys_[mid], key);
+            const bool lastBefore = told != 0 ? told < 0 : before_(lastIds_[mid], id);
             if (lastBefore)
                 lo = mid + 1;
             else
@@ -311,8 +313,9 @@ private:
             if (!s.inChunk) {
                 while (s.lo < s.hi) {
                     const size_t mid = (s.lo + s.hi) / 2;
-                    if (lastKeys_[mid] == s.key) return true;
-                    if (lastKeys_[mid] < s.key)
+                    const int told = KeyOrder(lastKeys_[mid], s.key);
+                    if (told == 0) return true;
+                    if (told < 0)
                         s.lo = mid + 1;
                     else
                         s.hi = mid;

@@ -153,7 +153,7 @@ void TermIndex::add(const std::vector<FileTexts>& files) {
                 found.push_back({term, HashOfTerm(term), f.file, edges});
             }
         }
-    constexpr size_t kStep = 8;
+    constexpr size_t kStep = 16;
     const size_t n = found.size();
     for (size_t i = 0; i < n; ++i) {
         if (i + 3 * kStep < n) byText_.prefetch(found[i + 3 * kStep].hash);

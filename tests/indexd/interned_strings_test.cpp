@@ -58,4 +58,31 @@ TEST(InternedStrings, ValuesReadAsTheyCameAfterMostHaveGoneAndTheRestArePacked) 
     EXPECT_EQ(texts[fresh].folded, "nauja daina");
 }
 
+// The order of files tells texts that fold alike by their forms: equal forms
+// must mean equal folded texts, however values come and go.
+TEST(InternedStrings, ValuesThatFoldAlikeShareAFormAndAFormIsNeverAnotherTexts) {
+    InternedStrings texts(true);
+    const uint32_t upper = texts.acquire("ŽALVARINIS"), title = texts.acquire("Žalvarinis");
+    const uint32_t other = texts.acquire("Naktis");
+    EXPECT_EQ(texts[upper].form, texts[title].form);
+    EXPECT_NE(texts[upper].form, texts[other].form);
+    // The first of the two goes: the other keeps the form, and no new text takes it.
+    texts.release(upper);
+    const uint32_t stays = texts[title].form;
+    for (int i = 0; i < 1000; ++i) {
+        const uint32_t id = texts.acquire("daina " + std::to_string(i));
+        EXPECT_NE(texts[id].form, stays);
+        if (i % 2) texts.release(id);
+    }
+    // One that comes now and folds alike may have a form of its own, but never a text's that differs.
+    const uint32_t lower = texts.acquire("žalvarinis");
+    EXPECT_NE(texts[lower].form, texts[other].form);
+    EXPECT_EQ(texts[lower].folded, texts[title].folded);
+    // Once every value of a form is gone, the form may serve another text.
+    texts.release(title);
+    texts.release(lower);
+    const uint32_t next = texts.acquire("NAKTIS");
+    EXPECT_EQ(texts[next].form, texts[other].form);
+}
+
 }  // namespace
