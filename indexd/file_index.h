@@ -118,7 +118,8 @@ private:
             // What the order reads of a record may lie across two cache lines.
             const char* record = reinterpret_cast<const char*>(&index->files_[id]);
             __builtin_prefetch(record);
-            __builtin_prefetch(record + offsetof(File, songForm));
+            const char* end = record + offsetof(File, songForm);
+            if ((reinterpret_cast<uintptr_t>(record) ^ reinterpret_cast<uintptr_t>(end)) >= 64) __builtin_prefetch(end);
         }
     };
     class Checker;
