@@ -6,6 +6,7 @@
 // answered: file_index_search.cpp.
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>

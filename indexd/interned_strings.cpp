@@ -25,7 +25,7 @@ uint32_t InternedStrings::acquire(std::string_view raw, uint64_t hash) {
             const std::string folded = FoldCase(raw);
             e.folded = folded == raw ? e.raw : keep(folded);
             e.first = FoldedFirstChar(raw);
-            e.form = formOf(id);
+            e.form = acquireForm(id);
         } else if (const auto n = ParseDecimal(raw)) {
             e.number = *n;
         }
@@ -46,7 +46,7 @@ void InternedStrings::release(uint32_t id) {
     packIfWasteful();
 }
 
-uint32_t InternedStrings::formOf(uint32_t id) {
+uint32_t InternedStrings::acquireForm(uint32_t id) {
     const std::string_view folded = entries_[id].folded;
     const uint64_t hash = HashBytes(folded);
     const uint32_t finder = formIndex_.find(hash, [&](uint32_t e) { return entries_[e].folded == folded; });

@@ -59,7 +59,8 @@ public:
 private:
     std::string_view keep(std::string_view bytes);
     void packIfWasteful();
-    uint32_t formOf(uint32_t id);
+    // The form of a new value (taking a reference to it), and letting it go.
+    uint32_t acquireForm(uint32_t id);
     void releaseForm(uint32_t id);
 
     bool searchable_;
