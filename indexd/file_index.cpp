@@ -101,7 +101,10 @@ uint32_t FileIndex::add(uint32_t slot, const SharedFile& file, const uint64_t* h
 void FileIndex::remove(uint32_t id, bool placed) {
     if (placed && id < unplacedFrom_) order_.erase(id);
     File& f = files_[id];
-    for (uint32_t t : {f.artist, f.song, f.album}) texts_.release(t);
+    for (uint32_t t : {f.artist, f.song, f.album}) {
+        texts_.release(t);
+        if (texts_[t].refs == 0) textTerms_.forget(t);
+    }
     for (uint32_t v : {f.host, f.year, f.quality, f.size, f.comment}) values_.release(v);
     shelves_[f.owner]->garbage += f.nameLength;
     f.owner = kGone;
@@ -185,20 +188,7 @@ size_t FileIndex::post(const std::string& user, std::vector<SharedFile> files, b
         }
         ++taken;
     }
-    // The terms of the new files, all together (a file taken twice in the
-    // batch is gone the first time: its terms are not needed).
-    intake_.texts.clear();
-    for (uint32_t id = unplacedFrom_; id < files_.size(); ++id) {
-        const File& f = files_[id];
-        if (f.owner == kGone) continue;
-        const size_t n = id - unplacedFrom_;
-        const std::string_view foldedName =
-            std::string_view(intake_.foldedNames)
-                .substr(intake_.nameEnds[n], intake_.nameEnds[n + 1] - intake_.nameEnds[n]);
-        intake_.texts.push_back(
-            {id, {texts_[f.artist].folded, texts_[f.song].folded, texts_[f.album].folded, foldedName}});
-    }
-    terms_.add(intake_.texts);
+    addTerms();
     std::vector<uint32_t> added;
     for (uint32_t id = unplacedFrom_; id < files_.size(); ++id)
         if (files_[id].owner != kGone) added.push_back(id);
@@ -207,6 +197,46 @@ size_t FileIndex::post(const std::string& user, std::vector<SharedFile> files, b
     packNames(shelf);
     compactIfWasteful();
     return taken;
+}
+
+void FileIndex::addTerms() {
+    // The terms of the new files, all together (a file taken twice in the
+    // batch is gone the first time: its terms are not needed). A text's
+    // terms are found once; those of the files a few on are asked of the
+    // cache in two steps, where they are and then the terms.
+    constexpr size_t kAhead = 8;
+    intake_.files.clear();
+    intake_.known.clear();
+    const auto end = static_cast<uint32_t>(files_.size());
+    auto ask = [&](uint32_t id, auto&& step) {
+        if (id >= end) return;
+        const File& f = files_[id];
+        for (uint32_t text : {f.artist, f.song, f.album}) step(text);
+    };
+    for (uint32_t id = unplacedFrom_; id < end; ++id) {
+        ask(id + 2 * kAhead, [&](uint32_t text) { textTerms_.prefetchWhere(text); });
+        ask(id + kAhead, [&](uint32_t text) { textTerms_.prefetchTerms(text); });
+        const File& f = files_[id];
+        if (f.owner == kGone) continue;
+        const auto from = static_cast<uint32_t>(intake_.known.size());
+        for (uint32_t text : {f.artist, f.song, f.album}) {
+            uint32_t count = 0;
+            const uint32_t* terms = textTerms_.find(text, count);
+            if (!terms) {
+                intake_.found.clear();
+                terms_.termsOf(texts_[text].folded, intake_.found);
+                textTerms_.note(text, intake_.found);
+                terms = textTerms_.find(text, count);
+            }
+            intake_.known.insert(intake_.known.end(), terms, terms + count);
+        }
+        const size_t n = id - unplacedFrom_;
+        const std::string_view foldedName =
+            std::string_view(intake_.foldedNames)
+                .substr(intake_.nameEnds[n], intake_.nameEnds[n + 1] - intake_.nameEnds[n]);
+        intake_.files.push_back({id, from, static_cast<uint32_t>(intake_.known.size()), foldedName});
+    }
+    terms_.add(intake_.files, intake_.known);
 }
 
 void FileIndex::compactIfWasteful() {
@@ -226,7 +256,7 @@ void FileIndex::compactIfWasteful() {
     }
     files_.resize(next);
     nameSignatures_.resize(next);
-    terms_.compact(newId);
+    if (terms_.compact(newId)) textTerms_.clear();  // the terms have new ids
     hot_.clear();
     order_.renumber([&](uint32_t id) { return newId[id]; });
     for (auto& shelf : shelves_)

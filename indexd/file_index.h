@@ -1,7 +1,8 @@
 #pragma once
 // The files that the users online share, held compactly and indexed for the
 // search: each distinct value once (interned), 32-bit file ids, the terms of
-// the searched texts with their files (term_index.h), and every file in the
+// the searched texts with their files (term_index.h; each text's terms are
+// found once, text_terms.h), and every file in the
 // order results are given (artist, song, owner, file name). How a search is
 // answered: file_index_search.cpp.
 
@@ -21,6 +22,7 @@
 #include "indexd/ordered_ids.h"
 #include "indexd/shared_file.h"
 #include "indexd/term_index.h"
+#include "indexd/text_terms.h"
 
 struct SearchQuery;
 
@@ -143,6 +145,8 @@ private:
     // year, quality, size, comment, file name) are at hand.
     uint32_t add(uint32_t slot, const SharedFile& file, const uint64_t* hashes);
     void remove(uint32_t id, bool placed = true);
+    // The terms of the files taken in a batch, from unplacedFrom_ on.
+    void addTerms();
     void dropFiles(Shelf& shelf);
     void packNames(Shelf& shelf);
     void compactIfWasteful();
@@ -155,6 +159,7 @@ private:
     std::map<std::string, uint32_t> users_;
     InternedStrings texts_{true}, values_{false};
     TermIndex terms_;
+    TextTerms textTerms_;  // of texts_
     OrderedIds<OrderBefore, OrderKeyOf, OrderTouch> order_;
     uint32_t unplacedFrom_ = UINT32_MAX;  // files from this id on are not in order_ yet
     size_t live_ = 0, gone_ = 0;
@@ -170,7 +175,9 @@ private:
         std::vector<uint64_t> hashes;  // kHashed a file
         std::string foldedNames;       // of the files added, one after another
         std::vector<size_t> nameEnds;  // where each ends
-        std::vector<TermIndex::FileTexts> texts;
+        std::vector<TermIndex::FileTerms> files;
+        std::vector<uint32_t> known;  // the terms of their texts
+        std::vector<uint32_t> found;  // of one text, found now
     };
     Intake intake_;
 };

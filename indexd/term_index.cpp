@@ -126,70 +126,92 @@ void TermIndex::noteEdges(uint32_t term, uint8_t edges) {
     if (added & kUnderscoreAfter) note({text.back(), '_'});
 }
 
-void TermIndex::add(const std::vector<FileTexts>& files) {
-    // The terms of all the files are hashed first; then each is looked up
-    // while those some way behind it are asked of the cache in steps (the
-    // hash slot, then the term's list and text, then the list's end), so
-    // that the misses of many terms overlap.
-    struct Occurrence {
-        std::string_view text;
-        uint64_t hash;
-        uint32_t file;
-        uint8_t edges;  // underscores beside it
-    };
-    thread_local std::vector<Occurrence> found;
-    found.clear();
-    for (const FileTexts& f : files)
-        for (std::string_view text : f.texts) {
-            size_t i = 0;
-            while (i < text.size()) {
-                while (i < text.size() && IsBreak(text[i])) ++i;
-                const size_t start = i;
-                while (i < text.size() && !IsBreak(text[i])) ++i;
-                if (i == start) continue;
-                const std::string_view term = text.substr(start, i - start);
-                const auto edges = static_cast<uint8_t>((start > 0 && text[start - 1] == '_' ? kUnderscoreBefore : 0) |
-                                                        (i < text.size() && text[i] == '_' ? kUnderscoreAfter : 0));
-                found.push_back({term, HashOfTerm(term), f.file, edges});
-            }
-        }
-    constexpr size_t kStep = 16;
-    const size_t n = found.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (i + 3 * kStep < n) byText_.prefetch(found[i + 3 * kStep].hash);
-        if (i + 2 * kStep < n)
-            if (const uint32_t t = byText_.likely(found[i + 2 * kStep].hash); t != IdHashSet::kNone) {
-                __builtin_prefetch(&files_[t]);
-                __builtin_prefetch(&textAt_[t]);
-            }
-        if (i + kStep < n)
-            if (const uint32_t t = byText_.likely(found[i + kStep].hash); t != IdHashSet::kNone) {
-                __builtin_prefetch(files_[t].data() + files_[t].size());
-                __builtin_prefetch(texts_.data() + textAt_[t]);
-            }
-        const Occurrence& o = found[i];
-        const uint32_t t = termId(o.text, o.hash);
-        if (o.edges) noteEdges(t, o.edges);
-        std::vector<uint32_t>& list = files_[t];
-        // A term twice in one file is listed once: the file's ids arrive together.
-        if (list.empty() || list.back() != o.file) {
-            // The heap's smallest block holds six ids: a new list takes
-            // them at once instead of growing through one, two and four.
-            if (list.capacity() == 0) list.reserve(6);
-            list.push_back(o.file);
-            ++postings_;
-        }
+template <class Each>
+void TermIndex::EachTerm(std::string_view text, Each&& each) {
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && IsBreak(text[i])) ++i;
+        const size_t start = i;
+        while (i < text.size() && !IsBreak(text[i])) ++i;
+        if (i == start) continue;
+        const auto edges = static_cast<uint8_t>((start > 0 && text[start - 1] == '_' ? kUnderscoreBefore : 0) |
+                                                (i < text.size() && text[i] == '_' ? kUnderscoreAfter : 0));
+        each(text.substr(start, i - start), edges);
     }
 }
 
-void TermIndex::add(uint32_t file, const std::vector<std::string_view>& foldedTexts) {
-    std::vector<FileTexts> files;
-    for (size_t i = 0; i < foldedTexts.size(); ++i) {
-        constexpr size_t kEach = std::size(FileTexts{}.texts);
-        if (i % kEach == 0) files.push_back({file, {}});
-        files.back().texts[i % kEach] = foldedTexts[i];
+void TermIndex::termsOf(std::string_view folded, std::vector<uint32_t>& terms) {
+    EachTerm(folded, [&](std::string_view term, uint8_t edges) {
+        const uint32_t t = termId(term, HashOfTerm(term));
+        if (edges) noteEdges(t, edges);
+        terms.push_back(t);
+    });
+}
+
+void TermIndex::add(const std::vector<FileTerms>& files, const std::vector<uint32_t>& known) {
+    // The texts still to split are split and their terms hashed first; then
+    // each is looked up while those some way behind it are asked of the
+    // cache in steps (the hash slot, then the term's text), so that the
+    // misses of many terms overlap.
+    struct Occurrence {
+        std::string_view text;
+        uint64_t hash;
+        uint8_t edges;  // underscores beside it
+    };
+    thread_local std::vector<Occurrence> found;
+    thread_local std::vector<uint32_t> foundEnds;  // of each file's, in found
+    found.clear();
+    foundEnds.clear();
+    for (const FileTerms& f : files) {
+        EachTerm(f.unsplit, [&](std::string_view term, uint8_t edges) {
+            found.push_back({term, HashOfTerm(term), edges});
+        });
+        foundEnds.push_back(static_cast<uint32_t>(found.size()));
     }
-    add(files);
+    constexpr size_t kStep = 16;
+    thread_local std::vector<uint32_t> foundTerms;
+    foundTerms.resize(found.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+        if (i + 2 * kStep < found.size()) byText_.prefetch(found[i + 2 * kStep].hash);
+        if (i + kStep < found.size())
+            if (const uint32_t t = byText_.likely(found[i + kStep].hash); t != IdHashSet::kNone) {
+                __builtin_prefetch(&textAt_[t]);
+                __builtin_prefetch(texts_.data() + textAt_[t]);
+            }
+        const Occurrence& o = found[i];
+        foundTerms[i] = termId(o.text, o.hash);
+        if (o.edges) noteEdges(foundTerms[i], o.edges);
+    }
+    // Then every file's terms, known and found, are appended to, the lists
+    // again asked for ahead: first where each list is, then its end.
+    struct Posting {
+        uint32_t term, file;
+    };
+    thread_local std::vector<Posting> postings;
+    postings.clear();
+    for (size_t f = 0; f < files.size(); ++f) {
+        for (uint32_t k = files[f].knownFrom; k < files[f].knownTo; ++k) postings.push_back({known[k], files[f].file});
+        for (uint32_t k = f ? foundEnds[f - 1] : 0; k < foundEnds[f]; ++k)
+            postings.push_back({foundTerms[k], files[f].file});
+    }
+    const size_t n = postings.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 2 * kStep < n) __builtin_prefetch(&files_[postings[i + 2 * kStep].term]);
+        if (i + kStep < n) {
+            const std::vector<uint32_t>& ahead = files_[postings[i + kStep].term];
+            __builtin_prefetch(ahead.data() + ahead.size());
+        }
+        const Posting& p = postings[i];
+        std::vector<uint32_t>& list = files_[p.term];
+        // A term twice in one file is listed once: the file's ids arrive together.
+        if (list.empty() || list.back() != p.file) {
+            // The heap's smallest block holds six ids: a new list takes
+            // them at once instead of growing through one, two and four.
+            if (list.capacity() == 0) list.reserve(6);
+            list.push_back(p.file);
+            ++postings_;
+        }
+    }
 }
 
 bool TermIndex::gramLists(std::string_view word, std::vector<const std::vector<uint32_t>*>& lists) const {
@@ -278,7 +300,7 @@ void TermIndex::markFiles(const std::vector<uint32_t>& terms, std::vector<uint64
     }
 }
 
-void TermIndex::compact(const std::vector<uint32_t>& newId) {
+bool TermIndex::compact(const std::vector<uint32_t>& newId) {
     // Each list on its own: the lists are shared out among a few threads.
     SideBySide(
         files_.size(), [&](size_t t) { return files_[t].size(); },
@@ -301,7 +323,7 @@ void TermIndex::compact(const std::vector<uint32_t>& newId) {
     // A term left without files keeps its place (its text may well come
     // again) until such terms are half of all; then the vocabulary is made
     // anew without them.
-    if (empty * 2 < files_.size()) return;
+    if (empty * 2 < files_.size()) return false;
     std::string keptTexts;
     std::vector<uint32_t> keptAt{0};
     std::vector<std::vector<uint32_t>> keptFiles;
@@ -324,4 +346,5 @@ void TermIndex::compact(const std::vector<uint32_t>& newId) {
         indexTrigrams(t);
         noteEdges(t, keptEdges[t]);
     }
+    return true;
 }

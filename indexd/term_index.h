@@ -31,16 +31,20 @@
 
 class TermIndex {
 public:
-    // A file with its folded texts (artist, song, album, file name).
-    struct FileTexts {
+    // The ids of the terms of a folded text, appended to `terms` (a term
+    // that is new is made, with no file yet).
+    void termsOf(std::string_view folded, std::vector<uint32_t>& terms);
+
+    // A file whose terms are known (termsOf) but for those of one folded
+    // text, still to be split: its name, which is seldom another file's.
+    struct FileTerms {
         uint32_t file;
-        std::string_view texts[4];
+        uint32_t knownFrom, knownTo;  // in the batch's known terms
+        std::string_view unsplit;
     };
-    // Appends files with the terms of their texts: ids in rising order, above
+    // Appends files to the lists of their terms: ids in rising order, above
     // those of files added before.
-    void add(const std::vector<FileTexts>& files);
-    // The same for one file with any number of texts.
-    void add(uint32_t file, const std::vector<std::string_view>& foldedTexts);
+    void add(const std::vector<FileTerms>& files, const std::vector<uint32_t>& known);
 
     // Whether a byte ends a term (never a byte of a longer UTF-8 letter).
     static bool IsBreak(char c) { return c == ' ' || c == '\t' || c == '_'; }
@@ -71,8 +75,9 @@ public:
 
     // Renumbers the files: newId[old] is the new id, or UINT32_MAX for a file
     // that is gone. Terms left with no file are dropped once they are half
-    // of all terms (until then a text that comes again finds its term).
-    void compact(const std::vector<uint32_t>& newId);
+    // of all terms (until then a text that comes again finds its term); true
+    // when they were, and so the terms have new ids.
+    bool compact(const std::vector<uint32_t>& newId);
 
     size_t termCount() const { return files_.size(); }
     size_t postingCount() const { return postings_; }
@@ -85,6 +90,10 @@ private:
         return std::string_view(texts_).substr(textAt_[term], textAt_[term + 1] - textAt_[term]);
     }
     uint32_t termId(std::string_view text, uint64_t hash);
+    // Calls each(term, edges) for the terms of a folded text, in order, with
+    // the underscores beside each (kUnderscoreBefore, kUnderscoreAfter).
+    template <class Each>
+    static void EachTerm(std::string_view text, Each&& each);
     // The term lists of the word's grams (its byte or bigram, for a word of
     // one or two bytes; else its trigrams), rarest first; false when a gram
     // is in no term.

@@ -245,3 +245,38 @@ TEST(FileIndex, ALetterBesideAnUnderscoreFindsTheNamesThatCameSinceItsLastSearch
     EXPECT_EQ(Answer(both.index.search(*q)).size(), 5u);
     EXPECT_EQ(Answer(both.index.search(*q)), Answer(both.plain.search(*q)));
 }
+
+TEST(FileIndex, ATextThatStaysFindsNewFilesAfterTheVocabularyIsMadeAnew) {
+    // The terms of a text are found once and kept with it; when most terms
+    // are left without files and the vocabulary is made anew, the terms of
+    // the texts that stay have new numbers, and a new file of such a text
+    // must be listed under the new ones.
+    Both both(16, {});
+    auto file = [](const std::string& artist, const std::string& song, const std::string& name) {
+        SharedFile f;
+        f.host = "ftp.example";
+        f.artist = artist;
+        f.song = song;
+        f.file = name;
+        return f;
+    };
+    std::vector<SharedFile> leaving;
+    for (int i = 0; i < 200; ++i) {
+        const std::string n = std::to_string(i);
+        leaving.push_back(file("Gone" + n, "Away" + n, "left" + n + ".mp3"));
+    }
+    both.logIn("leaver");
+    both.post("leaver", leaving, true);
+    both.logIn("stays");
+    both.post("stays", {file("Mamontovas", "Tu Esi", "01.mp3")}, true);
+    both.logOut("leaver");
+    both.logIn("newcomer");
+    both.post("newcomer", {file("Mamontovas", "Tu Esi", "track.mp3")}, true);
+    for (const char* text : {"mamontovas", "esi", "tu esi", "track", "gone1"}) {
+        const auto q = SearchQuery::Parse(std::string("230 SEARCH|") + text + "|NONE|NONE|NONE|NONE|NONE|50|NONE|x|");
+        ASSERT_TRUE(q);
+        EXPECT_EQ(Answer(both.index.search(*q)), Answer(both.plain.search(*q))) << text;
+    }
+    const auto all = SearchQuery::Parse("230 SEARCH|mamontovas|NONE|NONE|NONE|NONE|NONE|50|NONE|x|");
+    EXPECT_EQ(both.index.search(*all).size(), 2u);
+}

@@ -37,7 +37,7 @@ TEST(TermIndex, AWordIsFoundWhereverItStandsInATermAndOnlyWhereItIsWhole) {
         TermIndex index;
         std::set<uint32_t> holding;
         for (uint32_t file = 0; file < texts.size(); ++file) {
-            index.add(file, {texts[file]});
+            index.add({{file, 0, 0, texts[file]}}, {});
             if (texts[file].find(word) != std::string::npos) holding.insert(file);
         }
         EXPECT_EQ(FilesWith(index, word), holding) << word;
