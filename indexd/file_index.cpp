@@ -11,9 +11,11 @@ int Compare(std::string_view a, std::string_view b) {
     return a.compare(b);
 }
 
-uint64_t KeyOf(std::string_view folded) {
+// Eight bytes of a text from `from` on (zeros past its end), as a number
+// that orders as they do.
+uint64_t BytesKey(std::string_view text, size_t from) {
     uint64_t key = 0;
-    for (size_t i = 0; i < 8; ++i) key = key << 8 | (i < folded.size() ? static_cast<unsigned char>(folded[i]) : 0);
+    for (size_t i = from; i < from + 8; ++i) key = key << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0);
     return key;
 }
 
@@ -24,6 +26,10 @@ FileIndex::FileIndex(size_t compactAfter, SearchTuning tuning)
       compactAfter_(compactAfter),
       tuning_(tuning),
       hot_(tuning.hotWords) {}
+
+FileIndex::TextKey FileIndex::KeyOfText(std::string_view folded) {
+    return {BytesKey(folded, 0), BytesKey(folded, 8)};
+}
 
 bool FileIndex::before(uint32_t a, uint32_t b) const {
     const File& x = files_[a];
@@ -54,7 +60,7 @@ void FileIndex::logIn(const std::string& user) {
     }
     shelves_[slot] = std::make_unique<Shelf>();
     shelves_[slot]->user = user;
-    userKeys_[slot] = KeyOf(user);
+    userKeys_[slot] = BytesKey(user, 0);
     users_.emplace(user, slot);
 }
 
@@ -81,8 +87,8 @@ uint32_t FileIndex::add(uint32_t slot, const SharedFile& file, const uint64_t* h
     f.quality = values_.acquire(file.quality, hashes[5]);
     f.size = values_.acquire(file.size, hashes[6]);
     f.comment = values_.acquire(file.comment, hashes[7]);
-    f.artistKey = KeyOf(texts_[f.artist].folded);
-    f.songKey = KeyOf(texts_[f.song].folded);
+    f.artistKey = KeyOfText(texts_[f.artist].folded);
+    f.songKey = KeyOfText(texts_[f.song].folded);
     f.artistForm = texts_[f.artist].form;
     f.songForm = texts_[f.song].form;
     f.nameAt = static_cast<uint32_t>(shelf.names.size());

@@ -72,9 +72,20 @@ public:
 
 private:
     static constexpr uint32_t kGone = UINT32_MAX;
+    // The first sixteen bytes of a folded text, ordered as the texts are
+    // where they differ: texts that differ nearly always do within them
+    // (eight were too few for names that begin alike: "the", a long word).
+    struct TextKey {
+        uint64_t high, low;
+        friend bool operator==(const TextKey&, const TextKey&) = default;
+        friend bool operator<(const TextKey& a, const TextKey& b) {
+            return a.high != b.high ? a.high < b.high : a.low < b.low;
+        }
+    };
+    static TextKey KeyOfText(std::string_view folded);
     struct File {
-        uint64_t artistKey;                           // the first bytes of the folded artist, for a quick order
-        uint64_t songKey;                             // and of the folded song
+        TextKey artistKey;                            // of the folded artist, for a quick order
+        TextKey songKey;                              // and of the folded song
         uint32_t owner;                               // shelf slot; kGone once the file is gone
         uint32_t artistForm, songForm;                // of the texts (interned_strings.h)
         uint32_t artist, song, album;                 // texts_
@@ -96,10 +107,11 @@ private:
     // What a chunk of the order keeps of its last file: enough to place
     // most files without reading its record (ordered_ids.h).
     struct OrderKey {
-        uint64_t artistKey, songKey, ownerKey;
+        TextKey artistKey, songKey;
+        uint64_t ownerKey;
         uint32_t artistForm, songForm;
         friend int KeyOrder(const OrderKey& a, const OrderKey& b) {
-            auto by = [](uint64_t x, uint64_t y) { return x < y ? -1 : 1; };
+            auto by = [](const auto& x, const auto& y) { return x < y ? -1 : 1; };
             if (a.artistKey != b.artistKey) return by(a.artistKey, b.artistKey);
             if (a.artistForm != b.artistForm) return 0;
             if (a.songKey != b.songKey) return by(a.songKey, b.songKey);

@@ -280,3 +280,41 @@ TEST(FileIndex, ATextThatStaysFindsNewFilesAfterTheVocabularyIsMadeAnew) {
     const auto all = SearchQuery::Parse("230 SEARCH|mamontovas|NONE|NONE|NONE|NONE|NONE|50|NONE|x|");
     EXPECT_EQ(both.index.search(*all).size(), 2u);
 }
+
+TEST(FileIndex, TextsThatBeginAlikeAreInTheScansOrder) {
+    // The order is told by the first bytes of the folded texts where they
+    // differ there, and by the whole texts where they do not: alike for
+    // eight bytes, for sixteen, for one letter less or more, in any case.
+    const std::vector<std::string> texts = {
+        "The Rolling Stones", "The Rolling Stone", "the rolling stones", "The Rolling Stonesx",
+        "The Rolling Stonez", "The Rollin", "THE ROLLING STONES", "The Rolling Ston", "The Rolling Stoń",
+        "The Rolling Stoną", "The Rollinh", "Darbininkas", "Darbininkai ir kiti", "Darbininkas Ž",
+        "Darbininkas ž", "Darbininkas z", "Darbininkas",  // the same text twice
+        "Rolling Az", "Rolling Ba", "Rolling Bz",
+    };
+    Both both(size_t(1) << 16, {});
+    for (int u = 0; u < 3; ++u) {
+        std::vector<SharedFile> files;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            // Each user lists them in an order of its own, artist and song crossed.
+            const std::string& artist = texts[(i * (u + 2)) % texts.size()];
+            const std::string& song = texts[(i * 5 + u) % texts.size()];
+            SharedFile f;
+            f.host = "ftp.example";
+            f.artist = artist;
+            f.song = song;
+            f.file = std::to_string(i) + ".mp3";
+            files.push_back(f);
+        }
+        both.logIn("user" + std::to_string(u));
+        both.post("user" + std::to_string(u), files, true);
+    }
+    const auto all = SearchQuery::Parse("230 SEARCH|NONE|NONE|NONE|NONE|NONE|NONE|200|NONE|x|");
+    const auto some = SearchQuery::Parse("230 SEARCH|ston|NONE|NONE|NONE|NONE|NONE|200|NONE|x|");
+    for (const auto& q : {all, some}) {
+        ASSERT_TRUE(q);
+        const std::vector<std::string> answer = Answer(both.plain.search(*q));
+        EXPECT_GT(answer.size(), texts.size());
+        EXPECT_EQ(Answer(both.index.search(*q)), answer);
+    }
+}
