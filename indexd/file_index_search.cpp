@@ -179,7 +179,7 @@ private:
 };
 
 std::vector<uint32_t> FileIndex::filesWith(const std::vector<uint32_t>& terms) const {
-    if (terms.size() == 1) return terms_.files(terms[0]);
+    if (terms.size() == 1) return {terms_.files(terms[0]).begin(), terms_.files(terms[0]).end()};
     if (terms_.estimate(terms) < 4096) {
         std::vector<uint32_t> ids;
         for (uint32_t t : terms) ids.insert(ids.end(), terms_.files(t).begin(), terms_.files(t).end());

@@ -41,10 +41,10 @@ void HotWords::bringUpToDate(Word& w, const TermIndex& terms, uint32_t fileIds) 
     for (size_t i = 0; i < w.terms.size(); ++i) {
         if (i + kAhead < w.terms.size()) __builtin_prefetch(&terms.files(w.terms[i + kAhead]));
         if (i + kAhead / 2 < w.terms.size()) {
-            const std::vector<uint32_t>& ahead = terms.files(w.terms[i + kAhead / 2]);
+            const auto& ahead = terms.files(w.terms[i + kAhead / 2]);
             if (!ahead.empty()) __builtin_prefetch(&ahead.back());
         }
-        const std::vector<uint32_t>& list = terms.files(w.terms[i]);
+        const auto& list = terms.files(w.terms[i]);
         for (auto id = list.rbegin(); id != list.rend() && *id >= w.filesUpTo; ++id) set(*id);
     }
     for (uint32_t t = w.termsUpTo; t < termIds; ++t)

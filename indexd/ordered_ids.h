@@ -26,6 +26,7 @@
 #include "indexd/id_bitmap.h"
 #include "indexd/mapped_table.h"
 #include "indexd/side_by_side.h"
+#include "indexd/small_blocks.h"
 
 template <class Before, class KeyOf, class Touch>
 class OrderedIds {
@@ -366,7 +367,7 @@ private:
 
     void split(size_t c) {
         auto& chunk = chunks_[c];
-        std::vector<uint32_t> upper(chunk.begin() + static_cast<std::ptrdiff_t>(kChunk), chunk.end());
+        Chunk upper(chunk.begin() + static_cast<std::ptrdiff_t>(kChunk), chunk.end());
         chunk.resize(kChunk);
         chunk.shrink_to_fit();
         chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(c) + 1, std::move(upper));
@@ -381,7 +382,8 @@ private:
     Before before_;
     KeyOf key_;
     Touch touch_;
-    std::vector<std::vector<uint32_t>> chunks_;
+    using Chunk = std::vector<uint32_t, SmallBlocks<uint32_t>>;
+    std::vector<Chunk> chunks_;
     std::vector<uint32_t> lastIds_;
     std::vector<Key> lastKeys_;
     std::vector<uint32_t> names_;  // of each chunk, in order

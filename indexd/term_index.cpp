@@ -198,16 +198,16 @@ void TermIndex::add(const std::vector<FileTerms>& files, const std::vector<uint3
     for (size_t i = 0; i < n; ++i) {
         if (i + 2 * kStep < n) __builtin_prefetch(&files_[postings[i + 2 * kStep].term]);
         if (i + kStep < n) {
-            const std::vector<uint32_t>& ahead = files_[postings[i + kStep].term];
+            const FileList& ahead = files_[postings[i + kStep].term];
             __builtin_prefetch(ahead.data() + ahead.size());
         }
         const Posting& p = postings[i];
-        std::vector<uint32_t>& list = files_[p.term];
+        FileList& list = files_[p.term];
         // A term twice in one file is listed once: the file's ids arrive together.
         if (list.empty() || list.back() != p.file) {
-            // The heap's smallest block holds six ids: a new list takes
-            // them at once instead of growing through one, two and four.
-            if (list.capacity() == 0) list.reserve(6);
+            // The smallest block holds eight ids: a new list takes them at
+            // once instead of growing through one, two and four.
+            if (list.capacity() == 0) list.reserve(8);
             list.push_back(p.file);
             ++postings_;
         }
@@ -306,7 +306,7 @@ bool TermIndex::compact(const std::vector<uint32_t>& newId) {
         files_.size(), [&](size_t t) { return files_[t].size(); },
         [&](size_t from, size_t to) {
             for (size_t t = from; t < to; ++t) {
-                std::vector<uint32_t>& files = files_[t];
+                FileList& files = files_[t];
                 size_t out = 0;
                 for (uint32_t f : files)
                     if (f < newId.size() && newId[f] != UINT32_MAX) files[out++] = newId[f];
@@ -316,7 +316,7 @@ bool TermIndex::compact(const std::vector<uint32_t>& newId) {
         });
     postings_ = 0;
     size_t empty = 0;
-    for (const std::vector<uint32_t>& files : files_) {
+    for (const FileList& files : files_) {
         postings_ += files.size();
         empty += files.empty();
     }
@@ -326,7 +326,7 @@ bool TermIndex::compact(const std::vector<uint32_t>& newId) {
     if (empty * 2 < files_.size()) return false;
     std::string keptTexts;
     std::vector<uint32_t> keptAt{0};
-    std::vector<std::vector<uint32_t>> keptFiles;
+    std::vector<FileList> keptFiles;
     std::vector<uint8_t> keptEdges;
     for (uint32_t t = 0; t < files_.size(); ++t) {
         if (files_[t].empty()) continue;

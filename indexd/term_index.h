@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "indexd/id_hash_set.h"
+#include "indexd/small_blocks.h"
 
 class TermIndex {
 public:
@@ -65,7 +66,8 @@ public:
     // word of one or two bytes): at once, a bound of how common the word may
     // be; SIZE_MAX for no word.
     size_t rarestGramTerms(std::string_view word) const;
-    const std::vector<uint32_t>& files(uint32_t term) const { return files_[term]; }
+    using FileList = std::vector<uint32_t, SmallBlocks<uint32_t>>;
+    const FileList& files(uint32_t term) const { return files_[term]; }
     // Whether the term's text holds the word.
     bool holds(uint32_t term, std::string_view word) const;
     // An upper bound of the files that contain the word; SIZE_MAX when unknown.
@@ -108,7 +110,7 @@ private:
     std::string texts_;
     std::vector<uint32_t> textAt_{0};
     std::vector<uint8_t> edges_;  // of each term: the underscores it has stood beside
-    std::vector<std::vector<uint32_t>> files_;
+    std::vector<FileList> files_;
     IdHashSet byText_;
     std::unordered_map<uint32_t, std::vector<uint32_t>> trigrams_;  // trigram, bigram or byte -> terms with it
     size_t postings_ = 0;
