@@ -31,10 +31,7 @@ FileIndex::TextKey FileIndex::KeyOfText(std::string_view folded) {
     return {BytesKey(folded, 0), BytesKey(folded, 8)};
 }
 
-bool FileIndex::before(uint32_t a, uint32_t b) const {
-    const File& x = files_[a];
-    const File& y = files_[b];
-    if (x.artistKey != y.artistKey) return x.artistKey < y.artistKey;
+bool FileIndex::beforeAlike(const File& x, const File& y) const {
     if (x.artistForm != y.artistForm)
         if (int c = Compare(texts_[x.artist].folded, texts_[y.artist].folded)) return c < 0;
     if (x.songKey != y.songKey) return x.songKey < y.songKey;

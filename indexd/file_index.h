@@ -149,7 +149,17 @@ private:
     std::string_view name(const File& f) const {
         return std::string_view(shelves_[f.owner]->names).substr(f.nameAt, f.nameLength);
     }
-    bool before(uint32_t a, uint32_t b) const;
+    // Whether file a comes before file b in the order: mostly told by the
+    // keys, here where every placing and sorting step can have it at once.
+    bool before(uint32_t a, uint32_t b) const {
+        const File& x = files_[a];
+        const File& y = files_[b];
+        if (x.artistKey != y.artistKey) return x.artistKey < y.artistKey;
+        if (x.artistForm == y.artistForm && x.songKey != y.songKey) return x.songKey < y.songKey;
+        return beforeAlike(x, y);
+    }
+    // The same for two files whose artists' keys are equal.
+    bool beforeAlike(const File& x, const File& y) const;
     std::vector<uint32_t> filesWith(const std::vector<uint32_t>& terms) const;
     std::vector<uint64_t> bitmapOf(const std::vector<uint32_t>& terms) const;
     SharedFile materialize(const File& f) const;
