@@ -163,19 +163,20 @@ size_t FileIndex::post(const std::string& user, std::vector<SharedFile> files, b
              {&f.artist, &f.song, &f.album, &f.host, &f.year, &f.quality, &f.size, &f.comment, &f.file})
             h[k++] = HashBytes(*v);
     }
+    intake_.likely.assign(files.size() * kValues, IdHashSet::kNone);  // the first few are never asked ahead
     auto ask = [&](size_t i, auto&& step) {
         if (i >= files.size()) return;
         const uint64_t* h = &intake_.hashes[i * kHashed];
-        for (size_t k = 0; k < 3; ++k) step(texts_, h[k]);
-        for (size_t k = 3; k < 8; ++k) step(values_, h[k]);
+        uint32_t* likely = &intake_.likely[i * kValues];
+        for (size_t k = 0; k < kValues; ++k) step(k < 3 ? texts_ : values_, h[k], likely[k]);
     };
     intake_.foldedNames.clear();
     intake_.nameEnds.assign(1, 0);
     size_t taken = 0;
     for (size_t i = 0; i < files.size(); ++i) {
-        ask(i + 3 * kAhead, [](const InternedStrings& s, uint64_t h) { s.prefetchSlot(h); });
-        ask(i + 2 * kAhead, [](const InternedStrings& s, uint64_t h) { s.prefetchEntry(h); });
-        ask(i + kAhead, [](const InternedStrings& s, uint64_t h) { s.prefetchText(h); });
+        ask(i + 3 * kAhead, [](const InternedStrings& s, uint64_t h, uint32_t&) { s.prefetchSlot(h); });
+        ask(i + 2 * kAhead, [](const InternedStrings& s, uint64_t h, uint32_t& e) { e = s.prefetchEntry(h); });
+        ask(i + kAhead, [](const InternedStrings& s, uint64_t, uint32_t& e) { s.prefetchText(e); });
         const SharedFile& file = files[i];
         const uint64_t* hashes = &intake_.hashes[i * kHashed];
         const uint64_t hash = hashes[8];

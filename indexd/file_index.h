@@ -191,10 +191,11 @@ private:
     mutable HotWords hot_;
 
     // The scratch of taking a batch, kept so that its room is reused.
-    static constexpr size_t kHashed = 9;
+    static constexpr size_t kHashed = 9, kValues = 8;  // the values: all but the name
     static constexpr size_t kAhead = 2;  // files between the steps of asking for values ahead
     struct Intake {
         std::vector<uint64_t> hashes;  // kHashed a file
+        std::vector<uint32_t> likely;  // kValues a file: the entries asked of the cache
         std::string foldedNames;       // of the files added, one after another
         std::vector<size_t> nameEnds;  // where each ends
         std::vector<TermIndex::FileTerms> files;

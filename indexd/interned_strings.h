@@ -42,14 +42,17 @@ public:
     // the entry the slot likely names, then that entry's text; taking the
     // value then finds all of it at hand.
     void prefetchSlot(uint64_t hash) const { index_.prefetch(hash); }
-    void prefetchEntry(uint64_t hash) const {
-        if (const uint32_t id = index_.likely(hash); id != IdHashSet::kNone) {
+    // (prefetchEntry gives the entry it asked for, which prefetchText takes.)
+    uint32_t prefetchEntry(uint64_t hash) const {
+        const uint32_t id = index_.likely(hash);
+        if (id != IdHashSet::kNone) {
             AskCache(&entries_[id]);
             AskCache(&entries_[id].refs);  // an entry may end in the next cache line
         }
+        return id;
     }
-    void prefetchText(uint64_t hash) const {
-        if (const uint32_t id = index_.likely(hash); id != IdHashSet::kNone) AskCache(entries_[id].raw.data());
+    void prefetchText(uint32_t likely) const {
+        if (likely != IdHashSet::kNone) AskCache(entries_[likely].raw.data());
     }
     void release(uint32_t id);
 
