@@ -383,9 +383,10 @@ private:
     KeyOf key_;
     Touch touch_;
     using Chunk = std::vector<uint32_t, SmallBlocks<uint32_t>>;
-    std::vector<Chunk> chunks_;
-    std::vector<uint32_t> lastIds_;
-    std::vector<Key> lastKeys_;
+    // (The tables every placing reads, at random, in large pages.)
+    std::vector<Chunk, IndexTablePages<Chunk>> chunks_;
+    std::vector<uint32_t, IndexTablePages<uint32_t>> lastIds_;
+    std::vector<Key, IndexTablePages<Key>> lastKeys_;
     std::vector<uint32_t> names_;  // of each chunk, in order
     std::vector<uint32_t> freeNames_;
     uint32_t nextName_ = 0;

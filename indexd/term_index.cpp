@@ -325,8 +325,8 @@ bool TermIndex::compact(const std::vector<uint32_t>& newId) {
     // anew without them.
     if (empty * 2 < files_.size()) return false;
     std::string keptTexts;
-    std::vector<uint32_t> keptAt{0};
-    std::vector<FileList> keptFiles;
+    decltype(textAt_) keptAt{0};
+    decltype(files_) keptFiles;
     std::vector<uint8_t> keptEdges;
     for (uint32_t t = 0; t < files_.size(); ++t) {
         if (files_[t].empty()) continue;

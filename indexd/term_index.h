@@ -108,9 +108,9 @@ private:
     // The texts of the terms one after another (term t is textAt_[t] to
     // textAt_[t + 1]), so that checking many terms reads one array in order.
     std::string texts_;
-    std::vector<uint32_t> textAt_{0};
+    std::vector<uint32_t, IndexTablePages<uint32_t>> textAt_{0};
     std::vector<uint8_t> edges_;  // of each term: the underscores it has stood beside
-    std::vector<FileList> files_;
+    std::vector<FileList, IndexTablePages<FileList>> files_;
     IdHashSet byText_;
     std::unordered_map<uint32_t, std::vector<uint32_t>> trigrams_;  // trigram, bigram or byte -> terms with it
     size_t postings_ = 0;
