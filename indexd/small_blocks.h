@@ -5,7 +5,7 @@
 // rarely misses the address cache (TLB) besides the data cache, as the heap's
 // small pages do. Sizes come in four steps a doubling (so a vector that
 // doubles is cut to size and one cut to fit wastes at most a fifth); a freed
-// block waits for the next of its size. Larger blocks are IndexTablePages'.
+// block waits for the next of its size. Larger blocks are LargePages'.
 //
 // The blocks are shared by every index of the process and kept for reuse
 // (slabs are not given back): what they hold follows the catalogue. Under
@@ -47,12 +47,12 @@ public:
 
     T* allocate(size_t n) {
         if (kSanitized) return std::allocator<T>().allocate(n);
-        if (n * sizeof(T) > SmallBlockPool::kMost) return IndexTablePages<T>().allocate(n);
+        if (n * sizeof(T) > SmallBlockPool::kMost) return LargePages<T>().allocate(n);
         return static_cast<T*>(SmallBlockPool::Allocate(n * sizeof(T)));
     }
     void deallocate(T* p, size_t n) {
         if (kSanitized) return std::allocator<T>().deallocate(p, n);
-        if (n * sizeof(T) > SmallBlockPool::kMost) return IndexTablePages<T>().deallocate(p, n);
+        if (n * sizeof(T) > SmallBlockPool::kMost) return LargePages<T>().deallocate(p, n);
         SmallBlockPool::Free(p, n * sizeof(T));
     }
 
