@@ -225,14 +225,14 @@ void FileIndex::addTerms() {
         const auto from = static_cast<uint32_t>(intake_.known.size());
         for (uint32_t text : {f.artist, f.song, f.album}) {
             uint32_t count = 0;
-            const uint32_t* terms = textTerms_.find(text, count);
-            if (!terms) {
-                intake_.found.clear();
-                terms_.termsOf(texts_[text].folded, intake_.found);
-                textTerms_.note(text, intake_.found);
-                terms = textTerms_.find(text, count);
+            if (const uint32_t* terms = textTerms_.find(text, count)) {
+                intake_.known.insert(intake_.known.end(), terms, terms + count);
+                continue;
             }
-            intake_.known.insert(intake_.known.end(), terms, terms + count);
+            intake_.found.clear();
+            terms_.termsOf(texts_[text].folded, intake_.found);
+            textTerms_.note(text, intake_.found);
+            intake_.known.insert(intake_.known.end(), intake_.found.begin(), intake_.found.end());
         }
         const size_t n = id - unplacedFrom_;
         const std::string_view foldedName =

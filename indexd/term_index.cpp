@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 
 #include "indexd/id_bitmap.h"
 #include "indexd/side_by_side.h"
