@@ -15,7 +15,8 @@ int Compare(std::string_view a, std::string_view b) {
 // that orders as they do.
 uint64_t BytesKey(std::string_view text, size_t from) {
     uint64_t key = 0;
-    for (size_t i = from; i < from + 8; ++i) key = key << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0);
+    for (size_t i = from; i < from + 8; ++i)
+        key = key << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0);
     return key;
 }
 
@@ -71,19 +72,26 @@ void FileIndex::logOut(const std::string& user) {
     compactIfWasteful();
 }
 
-uint32_t FileIndex::add(uint32_t slot, const SharedFile& file, const uint64_t* hashes) {
+uint32_t FileIndex::add(uint32_t slot, const SharedFile& file, const uint64_t* hashes, const SharedFile* previous) {
     Shelf& shelf = *shelves_[slot];
     const auto id = static_cast<uint32_t>(files_.size());
+    // A value the same as the file's before (the host always; in a folder's
+    // files the artist, album and year) is taken again by its id, unprobed.
+    const File* before = previous && files_[id - 1].owner != kGone ? &files_[id - 1] : nullptr;
+    auto take = [&](InternedStrings& strings, const std::string& value, uint64_t hash, std::string SharedFile::*field,
+                    uint32_t File::*held) {
+        return before && previous->*field == value ? strings.again(before->*held) : strings.acquire(value, hash);
+    };
     File f;
     f.owner = slot;
-    f.artist = texts_.acquire(file.artist, hashes[0]);
-    f.song = texts_.acquire(file.song, hashes[1]);
-    f.album = texts_.acquire(file.album, hashes[2]);
-    f.host = values_.acquire(file.host, hashes[3]);
-    f.year = values_.acquire(file.year, hashes[4]);
-    f.quality = values_.acquire(file.quality, hashes[5]);
-    f.size = values_.acquire(file.size, hashes[6]);
-    f.comment = values_.acquire(file.comment, hashes[7]);
+    f.artist = take(texts_, file.artist, hashes[0], &SharedFile::artist, &File::artist);
+    f.song = take(texts_, file.song, hashes[1], &SharedFile::song, &File::song);
+    f.album = take(texts_, file.album, hashes[2], &SharedFile::album, &File::album);
+    f.host = take(values_, file.host, hashes[3], &SharedFile::host, &File::host);
+    f.year = take(values_, file.year, hashes[4], &SharedFile::year, &File::year);
+    f.quality = take(values_, file.quality, hashes[5], &SharedFile::quality, &File::quality);
+    f.size = take(values_, file.size, hashes[6], &SharedFile::size, &File::size);
+    f.comment = take(values_, file.comment, hashes[7], &SharedFile::comment, &File::comment);
     f.artistKey = KeyOfText(texts_[f.artist].folded);
     f.songKey = KeyOfText(texts_[f.song].folded);
     f.artistForm = texts_[f.artist].form;
@@ -173,6 +181,7 @@ size_t FileIndex::post(const std::string& user, std::vector<SharedFile> files, b
     intake_.foldedNames.clear();
     intake_.nameEnds.assign(1, 0);
     size_t taken = 0;
+    const SharedFile* previous = nullptr;  // the file taken last
     for (size_t i = 0; i < files.size(); ++i) {
         ask(i + 3 * kAhead, [](const InternedStrings& s, uint64_t h, uint32_t&) { s.prefetchSlot(h); });
         ask(i + 2 * kAhead, [](const InternedStrings& s, uint64_t h, uint32_t& e) { e = s.prefetchEntry(h); });
@@ -184,12 +193,13 @@ size_t FileIndex::post(const std::string& user, std::vector<SharedFile> files, b
             shelf.byName.find(hash, [&](uint32_t index) { return name(files_[shelf.files[index]]) == file.file; });
         if (known != IdHashSet::kNone) {
             remove(shelf.files[known]);
-            shelf.files[known] = add(slot, file, hashes);
+            shelf.files[known] = add(slot, file, hashes, previous);
         } else {
             if (shelf.files.size() >= kMaxFilesPerUser) continue;
-            shelf.files.push_back(add(slot, file, hashes));
+            shelf.files.push_back(add(slot, file, hashes, previous));
             shelf.byName.insert(hash, static_cast<uint32_t>(shelf.files.size() - 1));
         }
+        previous = &file;
         ++taken;
     }
     addTerms();

@@ -164,8 +164,9 @@ private:
     std::vector<uint64_t> bitmapOf(const std::vector<uint32_t>& terms) const;
     SharedFile materialize(const File& f) const;
     // Takes a file whose values' hashes (kHashed: artist, song, album, host,
-    // year, quality, size, comment, file name) are at hand.
-    uint32_t add(uint32_t slot, const SharedFile& file, const uint64_t* hashes);
+    // year, quality, size, comment, file name) are at hand; `previous` is the
+    // file taken just before it in the batch (the last record), if any.
+    uint32_t add(uint32_t slot, const SharedFile& file, const uint64_t* hashes, const SharedFile* previous);
     void remove(uint32_t id, bool placed = true);
     // The terms of the files taken in a batch, from unplacedFrom_ on.
     void addTerms();

@@ -36,6 +36,11 @@ public:
     uint32_t acquire(std::string_view raw);
     // The same with the value's hash (HashBytes) at hand.
     uint32_t acquire(std::string_view raw, uint64_t hash);
+    // One more reference to a value held.
+    uint32_t again(uint32_t id) {
+        ++entries_[id].refs;
+        return id;
+    }
 
     // A caller taking many values asks the cache for each one in three
     // steps, a few values apart: the hash slot where its probe begins, then

@@ -281,6 +281,51 @@ TEST(FileIndex, ATextThatStaysFindsNewFilesAfterTheVocabularyIsMadeAnew) {
     EXPECT_EQ(both.index.search(*all).size(), 2u);
 }
 
+TEST(FileIndex, AFolderOfFilesAlikeKeepsItsValuesThroughRenewalsAndLeaving) {
+    // Files one after another share values (a folder: one artist, album,
+    // year); a name listed again right after itself takes the new values,
+    // and the values only the first listing held are gone. Every value must
+    // stay counted for each file that holds it: one counted too few is
+    // freed while in use and reads as a newcomer's text.
+    Both both(1 << 16, {});
+    auto file = [](const std::string& artist, const std::string& year, const std::string& name) {
+        SharedFile f;
+        f.host = "ftp.example";
+        f.artist = artist;
+        f.song = "Song of " + name;
+        f.album = artist + " Live";
+        f.year = year;
+        f.file = name;
+        return f;
+    };
+    both.logIn("folder");
+    both.post("folder",
+              {file("Solo", "1999", "a.mp3"), file("Solo", "1999", "b.mp3"), file("Lone", "2001", "c.mp3"),
+               file("Lone Again", "2002", "c.mp3"), file("Lone Again", "2002", "d.mp3"), file("Solo", "1999", "e.mp3")},
+              true);
+    both.post("folder", {file("Solo", "1999", "b.mp3"), file("Solo", "1999", "f.mp3")}, false);
+    both.logIn("other");
+    both.post("other", {file("Lone", "2001", "z.mp3")}, true);
+    both.logOut("other");
+    // Newcomers' values take the places of those let go.
+    both.logIn("newcomer");
+    std::vector<SharedFile> newcomer;
+    for (int i = 0; i < 40; ++i)
+        newcomer.push_back(file("New" + std::to_string(i), std::to_string(1900 + i), "n.mp3" + std::to_string(i)));
+    both.post("newcomer", newcomer, true);
+    for (const char* text : {"NONE", "solo", "lone", "again", "live", "new1", "c.mp3"}) {
+        const auto q = SearchQuery::Parse(std::string("230 SEARCH|") + text + "|NONE|NONE|NONE|NONE|NONE|200|NONE|x|");
+        ASSERT_TRUE(q);
+        EXPECT_EQ(Answer(both.index.search(*q)), Answer(both.plain.search(*q))) << text;
+    }
+    const std::optional<SharedFile> c = both.index.find("folder", "c.mp3");
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->artist, "Lone Again");
+    EXPECT_EQ(c->year, "2002");
+    const auto lone = SearchQuery::Parse("230 SEARCH|lone|NONE|NONE|NONE|NONE|NONE|50|NONE|x|");
+    EXPECT_EQ(both.index.search(*lone).size(), 2u);  // c and d: the first c's values and "other" are gone
+}
+
 TEST(FileIndex, TextsThatBeginAlikeAreInTheScansOrder) {
     // The order is told by the first bytes of the folded texts where they
     // differ there, and by the whole texts where they do not: alike for
