@@ -77,21 +77,24 @@ uint32_t FileIndex::add(uint32_t slot, const SharedFile& file, const uint64_t* h
     const auto id = static_cast<uint32_t>(files_.size());
     // A value the same as the file's before (the host always; in a folder's
     // files the artist, album and year) is taken again by its id, unprobed.
-    const File* before = previous && files_[id - 1].owner != kGone ? &files_[id - 1] : nullptr;
+    const bool followsIt = previous && files_[id - 1].owner != kGone;
+    const File* before = followsIt ? &files_[id - 1] : nullptr;
+    const FileValues* valuesBefore = followsIt ? &fileValues_[id - 1] : nullptr;
     auto take = [&](InternedStrings& strings, const std::string& value, uint64_t hash, std::string SharedFile::*field,
-                    uint32_t File::*held) {
-        return before && previous->*field == value ? strings.again(before->*held) : strings.acquire(value, hash);
+                    const auto* record, auto held) {
+        return record && previous->*field == value ? strings.again(record->*held) : strings.acquire(value, hash);
     };
     File f;
     f.owner = slot;
-    f.artist = take(texts_, file.artist, hashes[0], &SharedFile::artist, &File::artist);
-    f.song = take(texts_, file.song, hashes[1], &SharedFile::song, &File::song);
-    f.album = take(texts_, file.album, hashes[2], &SharedFile::album, &File::album);
-    f.host = take(values_, file.host, hashes[3], &SharedFile::host, &File::host);
-    f.year = take(values_, file.year, hashes[4], &SharedFile::year, &File::year);
-    f.quality = take(values_, file.quality, hashes[5], &SharedFile::quality, &File::quality);
-    f.size = take(values_, file.size, hashes[6], &SharedFile::size, &File::size);
-    f.comment = take(values_, file.comment, hashes[7], &SharedFile::comment, &File::comment);
+    f.artist = take(texts_, file.artist, hashes[0], &SharedFile::artist, before, &File::artist);
+    f.song = take(texts_, file.song, hashes[1], &SharedFile::song, before, &File::song);
+    f.album = take(texts_, file.album, hashes[2], &SharedFile::album, before, &File::album);
+    FileValues v;
+    v.host = take(values_, file.host, hashes[3], &SharedFile::host, valuesBefore, &FileValues::host);
+    v.year = take(values_, file.year, hashes[4], &SharedFile::year, valuesBefore, &FileValues::year);
+    v.quality = take(values_, file.quality, hashes[5], &SharedFile::quality, valuesBefore, &FileValues::quality);
+    v.size = take(values_, file.size, hashes[6], &SharedFile::size, valuesBefore, &FileValues::size);
+    v.comment = take(values_, file.comment, hashes[7], &SharedFile::comment, valuesBefore, &FileValues::comment);
     f.artistKey = KeyOfText(texts_[f.artist].folded);
     f.songKey = KeyOfText(texts_[f.song].folded);
     f.artistForm = texts_[f.artist].form;
@@ -100,6 +103,7 @@ uint32_t FileIndex::add(uint32_t slot, const SharedFile& file, const uint64_t* h
     f.nameLength = static_cast<uint32_t>(file.file.size());
     shelf.names += file.file;
     files_.push_back(f);
+    fileValues_.push_back(v);
     thread_local std::string foldedName;
     FoldCaseInto(file.file, foldedName);
     nameSignatures_.push_back(BytePairSignature(foldedName));
@@ -116,7 +120,8 @@ void FileIndex::remove(uint32_t id, bool placed) {
         texts_.release(t);
         if (texts_[t].refs == 0) textTerms_.forget(t);
     }
-    for (uint32_t v : {f.host, f.year, f.quality, f.size, f.comment}) values_.release(v);
+    const FileValues& held = fileValues_[id];
+    for (uint32_t v : {held.host, held.year, held.quality, held.size, held.comment}) values_.release(v);
     shelves_[f.owner]->garbage += f.nameLength;
     f.owner = kGone;
     --live_;
@@ -265,10 +270,12 @@ void FileIndex::compactIfWasteful() {
         if (files_[id].owner == kGone) continue;
         newId[id] = next;
         files_[next] = files_[id];
+        fileValues_[next] = fileValues_[id];
         nameSignatures_[next] = nameSignatures_[id];
         ++next;
     }
     files_.resize(next);
+    fileValues_.resize(next);
     nameSignatures_.resize(next);
     if (terms_.compact(newId)) textTerms_.clear();  // the terms have new ids
     hot_.clear();
@@ -279,19 +286,21 @@ void FileIndex::compactIfWasteful() {
     gone_ = 0;
 }
 
-SharedFile FileIndex::materialize(const File& f) const {
+SharedFile FileIndex::materialize(uint32_t id) const {
+    const File& f = files_[id];
+    const FileValues& v = fileValues_[id];
     SharedFile s;
-    s.host = values_[f.host].raw;
+    s.host = values_[v.host].raw;
     s.artist = texts_[f.artist].raw;
     s.song = texts_[f.song].raw;
     s.album = texts_[f.album].raw;
-    s.year = values_[f.year].raw;
-    s.quality = values_[f.quality].raw;
-    s.size = values_[f.size].raw;
-    s.comment = values_[f.comment].raw;
+    s.year = values_[v.year].raw;
+    s.quality = values_[v.quality].raw;
+    s.size = values_[v.size].raw;
+    s.comment = values_[v.comment].raw;
     s.file = std::string(name(f));
-    if (values_[f.size].number != InternedStrings::kNoNumber) s.sizeBytes = values_[f.size].number;
-    if (values_[f.quality].number != InternedStrings::kNoNumber) s.bitRate = values_[f.quality].number;
+    if (values_[v.size].number != InternedStrings::kNoNumber) s.sizeBytes = values_[v.size].number;
+    if (values_[v.quality].number != InternedStrings::kNoNumber) s.bitRate = values_[v.quality].number;
     return s;
 }
 
@@ -302,7 +311,7 @@ std::optional<SharedFile> FileIndex::find(const std::string& user, std::string_v
     const uint32_t known = shelf.byName.find(
         HashBytes(fileName), [&](uint32_t index) { return name(files_[shelf.files[index]]) == fileName; });
     if (known == IdHashSet::kNone) return std::nullopt;
-    return materialize(files_[shelf.files[known]]);
+    return materialize(shelf.files[known]);
 }
 
 FileIndex::Sizes FileIndex::sizes() const {

@@ -83,14 +83,20 @@ private:
         }
     };
     static TextKey KeyOfText(std::string_view folded);
-    struct File {
-        TextKey artistKey;                            // of the folded artist, for a quick order
-        TextKey songKey;                              // and of the folded song
-        uint32_t owner;                               // shelf slot; kGone once the file is gone
-        uint32_t artistForm, songForm;                // of the texts (interned_strings.h)
-        uint32_t artist, song, album;                 // texts_
-        uint32_t host, year, quality, size, comment;  // values_
-        uint32_t nameAt, nameLength;                  // in the owner's names
+    // What the order and the text search read of a file, in one cache line
+    // (the table is line-aligned): placing a file reads a dozen of them.
+    struct alignas(64) File {
+        TextKey artistKey;              // of the folded artist, for a quick order
+        TextKey songKey;                // and of the folded song
+        uint32_t owner;                 // shelf slot; kGone once the file is gone
+        uint32_t artistForm, songForm;  // of the texts (interned_strings.h)
+        uint32_t artist, song, album;   // texts_
+        uint32_t nameAt, nameLength;    // in the owner's names
+    };
+    static_assert(sizeof(File) == 64);
+    // And the rest of its values, beside it by id (values_).
+    struct FileValues {
+        uint32_t host, year, quality, size, comment;
     };
     struct Shelf {
         std::string user;
@@ -129,13 +135,7 @@ private:
     };
     struct OrderTouch {
         const FileIndex* index;
-        void operator()(uint32_t id) const {
-            // What the order reads of a record may lie across two cache lines.
-            const char* record = reinterpret_cast<const char*>(&index->files_[id]);
-            __builtin_prefetch(record);
-            const char* end = record + offsetof(File, songForm);
-            if ((reinterpret_cast<uintptr_t>(record) ^ reinterpret_cast<uintptr_t>(end)) >= 64) __builtin_prefetch(end);
-        }
+        void operator()(uint32_t id) const { __builtin_prefetch(&index->files_[id]); }
     };
     class Checker;
     // Which of a search's words each artist, song and album text holds, once
@@ -162,7 +162,7 @@ private:
     bool beforeAlike(const File& x, const File& y) const;
     std::vector<uint32_t> filesWith(const std::vector<uint32_t>& terms) const;
     std::vector<uint64_t> bitmapOf(const std::vector<uint32_t>& terms) const;
-    SharedFile materialize(const File& f) const;
+    SharedFile materialize(uint32_t id) const;
     // Takes a file whose values' hashes (kHashed: artist, song, album, host,
     // year, quality, size, comment, file name) are at hand; `previous` is the
     // file taken just before it in the batch (the last record), if any.
@@ -175,6 +175,7 @@ private:
     void compactIfWasteful();
 
     MappedTable<File> files_;
+    MappedTable<FileValues> fileValues_;
     MappedTable<uint64_t> nameSignatures_;  // of each file's folded name (byte_pair_signature.h)
     std::vector<std::unique_ptr<Shelf>> shelves_;
     std::vector<uint64_t> userKeys_;  // the first bytes of each shelf's user, for a quick order

@@ -133,11 +133,11 @@ private:
         if (q.albumLetter && texts[f.album].first != q.albumLetter) return false;
         const InternedStrings& values = index_.values_;
         if (q.maxBitRate) {
-            const uint64_t rate = values[f.quality].number;
+            const uint64_t rate = values[index_.fileValues_[id].quality].number;
             if (rate == InternedStrings::kNoNumber || rate > *q.maxBitRate) return false;
         }
         if (q.sizeBelow) {
-            const uint64_t size = values[f.size].number;
+            const uint64_t size = values[index_.fileValues_[id].size].number;
             if (size == InternedStrings::kNoNumber || size >= *q.sizeBelow) return false;
         }
         if (words_.empty()) return true;
@@ -220,7 +220,7 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
     // What was found, in result order, once an answer is complete.
     std::vector<uint32_t> found;
     auto answer = [&] {
-        for (uint32_t id : found) hits.push_back({&shelves_[files_[id].owner]->user, materialize(files_[id])});
+        for (uint32_t id : found) hits.push_back({&shelves_[files_[id].owner]->user, materialize(id)});
         return hits;
     };
     // Walks the result order from the front checking each file (with bits:
