@@ -183,6 +183,9 @@ private:
     // Searches that step together: at ten million files 32 overlap more
     // misses than 16 do, and do better than 64.
     static constexpr size_t kGroup = 32;
+    // Choosing a chunk, the steps over ranges of more chunks than this read
+    // the few keys (about one in this many) that every search reads.
+    static constexpr size_t kCachedSteps = 256;
 
     // A chunk that lost ids: gone when empty, else its last id noted again.
     void afterErase(size_t c) {
@@ -299,27 +302,44 @@ private:
     }
 
     // The places of ids[0, n), found side by side: a step of each search at a
-    // time, each first touching the record its next comparison reads, so the
-    // cache misses of the group overlap.
+    // time, each first asking the cache for what its next comparison reads
+    // (a chunk's key, a record), so the cache misses of the group overlap.
+    // The first steps of choosing a chunk read the few keys every search
+    // reads, which stay cached: those are taken at once.
     void find(const uint32_t* ids, size_t n, Place* places) {
         struct Search {
             Key key;
             bool inChunk;  // else still choosing the chunk
+            bool byRecord;  // the keys at mid were equal: the records tell
             size_t lo, hi;
             uint32_t other;  // the id it compares next
         };
         Search searches[kGroup];
-        // Compares keys while they decide, then says whether a record must be read.
+        auto askKey = [&](size_t c) {  // a key may lie across two lines
+            const char* key = reinterpret_cast<const char*>(&lastKeys_[c]);
+            AskCache(key);
+            AskCache(key + sizeof(Key) - 1);
+        };
+        // Takes the steps that read cached keys, then asks for what the
+        // next step reads; false once the place is found.
         auto settle = [&](Search& s) {
             if (!s.inChunk) {
-                while (s.lo < s.hi) {
+                while (s.hi - s.lo > kCachedSteps) {
                     const size_t mid = (s.lo + s.hi) / 2;
                     const int told = KeyOrder(lastKeys_[mid], s.key);
-                    if (told == 0) return true;
+                    if (told == 0) break;
                     if (told < 0)
                         s.lo = mid + 1;
                     else
                         s.hi = mid;
+                }
+                if (s.lo < s.hi) {
+                    askKey((s.lo + s.hi) / 2);
+                    if (s.hi - s.lo <= 2) {
+                        AskCache(&chunks_[s.lo]);
+                        AskCache(&chunks_[s.hi]);
+                    }
+                    return true;
                 }
                 s.inChunk = true;
                 places[&s - searches].chunk = s.lo;
@@ -332,7 +352,7 @@ private:
         };
         size_t active = 0;
         for (size_t i = 0; i < n; ++i) {
-            searches[i] = {key_(ids[i]), false, 0, chunks_.size() - 1, 0};
+            searches[i] = {key_(ids[i]), false, false, 0, chunks_.size() - 1, 0};
             active += settle(searches[i]);
         }
         while (active > 0) {
@@ -340,14 +360,18 @@ private:
                 Search& s = searches[i];
                 if (s.lo >= s.hi) continue;
                 const size_t mid = (s.lo + s.hi) / 2;
-                s.other = s.inChunk ? chunks_[places[i].chunk][mid] : lastIds_[mid];
-                touch_(s.other);
-                // Either half may come next: the ids in the middle of both
-                // are asked for now, beside the record.
                 if (s.inChunk) {
+                    s.other = chunks_[places[i].chunk][mid];
+                    touch_(s.other);
+                    // Either half may come next: the ids in the middle of both
+                    // are asked for now, beside the record.
                     const uint32_t* chunk = chunks_[places[i].chunk].data();
                     AskCache(chunk + (s.lo + mid) / 2);
                     AskCache(chunk + (mid + 1 + s.hi) / 2);
+                } else if (!s.byRecord) {
+                    // The same for the keys of the chunks.
+                    if (s.lo < mid) askKey((s.lo + mid) / 2);
+                    if (mid + 1 < s.hi) askKey((mid + 1 + s.hi) / 2);
                 }
             }
             active = 0;
@@ -355,7 +379,20 @@ private:
                 Search& s = searches[i];
                 if (s.lo >= s.hi) continue;
                 const size_t mid = (s.lo + s.hi) / 2;
-                if (before_(s.other, ids[i]))
+                bool otherBefore;
+                if (s.inChunk || s.byRecord) {
+                    otherBefore = before_(s.other, ids[i]);
+                    s.byRecord = false;
+                } else if (const int told = KeyOrder(lastKeys_[mid], s.key)) {
+                    otherBefore = told < 0;
+                } else {
+                    s.byRecord = true;
+                    s.other = lastIds_[mid];
+                    touch_(s.other);
+                    ++active;
+                    continue;
+                }
+                if (otherBefore)
                     s.lo = mid + 1;
                 else
                     s.hi = mid;
