@@ -309,7 +309,7 @@ private:
     void find(const uint32_t* ids, size_t n, Place* places) {
         struct Search {
             Key key;
-            bool inChunk;  // else still choosing the chunk
+            bool inChunk;   // else still choosing the chunk
             bool byRecord;  // the keys at mid were equal: the records tell
             size_t lo, hi;
             uint32_t other;  // the id it compares next
