@@ -361,15 +361,14 @@ private:
                 if (s.lo >= s.hi) continue;
                 const size_t mid = (s.lo + s.hi) / 2;
                 if (s.inChunk) {
+                    // (The ids of both next halves are not asked for ahead:
+                    // with a record a line, the lines one half wastes cost
+                    // more than the wait for the id.)
                     s.other = chunks_[places[i].chunk][mid];
                     touch_(s.other);
-                    // Either half may come next: the ids in the middle of both
-                    // are asked for now, beside the record.
-                    const uint32_t* chunk = chunks_[places[i].chunk].data();
-                    AskCache(chunk + (s.lo + mid) / 2);
-                    AskCache(chunk + (mid + 1 + s.hi) / 2);
                 } else if (!s.byRecord) {
-                    // The same for the keys of the chunks.
+                    // Either half may come next: the keys in the middle of
+                    // both are asked for now.
                     if (s.lo < mid) askKey((s.lo + mid) / 2);
                     if (mid + 1 < s.hi) askKey((mid + 1 + s.hi) / 2);
                 }
