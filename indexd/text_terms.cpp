@@ -4,22 +4,30 @@
 
 void TextTerms::note(uint32_t text, const std::vector<uint32_t>& terms) {
     forget(text);
-    if (text >= at_.size()) at_.resize(std::max<size_t>(size_t{text} + 1, at_.size() * 2));
-    at_[text] = static_cast<uint32_t>(pool_.size()) + 1;
+    if (text >= slots_.size()) slots_.resize(std::max<size_t>(size_t{text} + 1, slots_.size() * 2));
+    Slot& slot = slots_[text];
+    slot.known = static_cast<uint32_t>(terms.size()) + 1;
+    if (terms.size() <= kInSlot) {
+        std::copy(terms.begin(), terms.end(), slot.terms);
+        return;
+    }
+    slot.terms[0] = static_cast<uint32_t>(pool_.size());
     pool_.push_back(text);
     pool_.push_back(static_cast<uint32_t>(terms.size()));
     for (uint32_t t : terms) pool_.push_back(t);
 }
 
 void TextTerms::forget(uint32_t text) {
-    if (text >= at_.size() || at_[text] == 0) return;
-    forgotten_ += 2 + pool_[at_[text]];
-    at_[text] = 0;
-    packIfWasteful();
+    if (text >= slots_.size() || slots_[text].known == 0) return;
+    Slot& slot = slots_[text];
+    const bool pooled = slot.known > kInSlot + 1;
+    if (pooled) forgotten_ += 2 + slot.known - 1;
+    slot.known = 0;
+    if (pooled) packIfWasteful();
 }
 
 void TextTerms::clear() {
-    at_.resize(0);
+    slots_.resize(0);
     pool_.resize(0);
     forgotten_ = 0;
 }
@@ -32,8 +40,9 @@ void TextTerms::packIfWasteful() {
     for (size_t at = 0; at < pool_.size();) {
         const uint32_t text = pool_[at];
         const size_t size = 2 + pool_[at + 1];
-        if (at_[text] == at + 1) {
-            at_[text] = static_cast<uint32_t>(kept) + 1;
+        Slot& slot = slots_[text];
+        if (slot.known > kInSlot + 1 && slot.terms[0] == at) {
+            slot.terms[0] = static_cast<uint32_t>(kept);
             for (size_t k = 0; k < size; ++k) pool_[kept + k] = pool_[at + k];
             kept += size;
         }

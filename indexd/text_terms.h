@@ -5,8 +5,10 @@
 // of a batch's terms. A text that goes is forgotten (its id will name
 // another); all are, when the terms are numbered anew.
 //
-// The terms lie one text after another in one table (the text's id, their
-// count, then the ids), packed in place once half of it is forgotten.
+// A text of a few terms keeps them in its own slot (a text's lookup reads
+// one cache line); the terms of a longer one lie in one table, one text
+// after another (the text's id, their count, then the ids), packed in
+// place once half of it is forgotten.
 
 #include <cstdint>
 #include <vector>
@@ -18,18 +20,18 @@ class TextTerms {
 public:
     // The text's terms (`count` of them), or nullptr when not known.
     const uint32_t* find(uint32_t text, uint32_t& count) const {
-        if (text >= at_.size() || at_[text] == 0) return nullptr;
-        const uint32_t* noted = &pool_[at_[text] - 1];
-        count = noted[1];
-        return noted + 2;
+        if (text >= slots_.size() || slots_[text].known == 0) return nullptr;
+        const Slot& slot = slots_[text];
+        count = slot.known - 1;
+        return count <= kInSlot ? slot.terms : &pool_[slot.terms[0] + 2];
     }
-    // A caller finding many asks the cache first where each text's terms
-    // are, then for the terms.
+    // A caller finding many asks the cache first for each text's slot, then
+    // for the terms of a longer one.
     void prefetchWhere(uint32_t text) const {
-        if (text < at_.size()) AskCache(&at_[text]);
+        if (text < slots_.size()) AskCache(&slots_[text]);
     }
     void prefetchTerms(uint32_t text) const {
-        if (text < at_.size() && at_[text] != 0) AskCache(&pool_[at_[text] - 1]);
+        if (text < slots_.size() && slots_[text].known > kInSlot + 1) AskCache(&pool_[slots_[text].terms[0]]);
     }
 
     void note(uint32_t text, const std::vector<uint32_t>& terms);
@@ -37,9 +39,14 @@ public:
     void clear();
 
 private:
+    static constexpr uint32_t kInSlot = 3;
+    struct Slot {
+        uint32_t known;     // the count of terms + 1; 0 when not known
+        uint32_t terms[3];  // the terms; for more than kInSlot, where its entry begins in pool_
+    };
     void packIfWasteful();
 
-    MappedTable<uint32_t> at_;    // by text: where its entry begins in pool_, + 1; 0 when not known
-    MappedTable<uint32_t> pool_;  // each noted text's id, count and terms
+    MappedTable<Slot> slots_;     // by text
+    MappedTable<uint32_t> pool_;  // each longer text's id, count and terms
     size_t forgotten_ = 0;        // entries of pool_ no longer used
 };
