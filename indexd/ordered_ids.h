@@ -360,17 +360,12 @@ private:
                 Search& s = searches[i];
                 if (s.lo >= s.hi) continue;
                 const size_t mid = (s.lo + s.hi) / 2;
+                // (What the step after reads is asked for as soon as this
+                // step is taken, in settle: asking for both halves' middles
+                // ahead wastes half of those lines, which costs more.)
                 if (s.inChunk) {
-                    // (The ids of both next halves are not asked for ahead:
-                    // with a record a line, the lines one half wastes cost
-                    // more than the wait for the id.)
                     s.other = chunks_[places[i].chunk][mid];
                     touch_(s.other);
-                } else if (!s.byRecord) {
-                    // Either half may come next: the keys in the middle of
-                    // both are asked for now.
-                    if (s.lo < mid) askKey((s.lo + mid) / 2);
-                    if (mid + 1 < s.hi) askKey((mid + 1 + s.hi) / 2);
                 }
             }
             active = 0;

@@ -20,7 +20,7 @@ void TextTerms::note(uint32_t text, const std::vector<uint32_t>& terms) {
 void TextTerms::forget(uint32_t text) {
     if (text >= slots_.size() || slots_[text].known == 0) return;
     Slot& slot = slots_[text];
-    const bool pooled = slot.known > kInSlot + 1;
+    const bool pooled = Pooled(slot);
     if (pooled) forgotten_ += 2 + slot.known - 1;
     slot.known = 0;
     if (pooled) packIfWasteful();
@@ -41,7 +41,7 @@ void TextTerms::packIfWasteful() {
         const uint32_t text = pool_[at];
         const size_t size = 2 + pool_[at + 1];
         Slot& slot = slots_[text];
-        if (slot.known > kInSlot + 1 && slot.terms[0] == at) {
+        if (Pooled(slot) && slot.terms[0] == at) {
             slot.terms[0] = static_cast<uint32_t>(kept);
             for (size_t k = 0; k < size; ++k) pool_[kept + k] = pool_[at + k];
             kept += size;

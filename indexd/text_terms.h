@@ -23,7 +23,7 @@ public:
         if (text >= slots_.size() || slots_[text].known == 0) return nullptr;
         const Slot& slot = slots_[text];
         count = slot.known - 1;
-        return count <= kInSlot ? slot.terms : &pool_[slot.terms[0] + 2];
+        return Pooled(slot) ? &pool_[slot.terms[0] + 2] : slot.terms;
     }
     // A caller finding many asks the cache first for each text's slot, then
     // for the terms of a longer one.
@@ -31,7 +31,7 @@ public:
         if (text < slots_.size()) AskCache(&slots_[text]);
     }
     void prefetchTerms(uint32_t text) const {
-        if (text < slots_.size() && slots_[text].known > kInSlot + 1) AskCache(&pool_[slots_[text].terms[0]]);
+        if (text < slots_.size() && Pooled(slots_[text])) AskCache(&pool_[slots_[text].terms[0]]);
     }
 
     void note(uint32_t text, const std::vector<uint32_t>& terms);
@@ -41,9 +41,10 @@ public:
 private:
     static constexpr uint32_t kInSlot = 3;
     struct Slot {
-        uint32_t known;     // the count of terms + 1; 0 when not known
-        uint32_t terms[3];  // the terms; for more than kInSlot, where its entry begins in pool_
+        uint32_t known;           // the count of terms + 1; 0 when not known
+        uint32_t terms[kInSlot];  // the terms; for more than kInSlot, where its entry begins in pool_
     };
+    static bool Pooled(const Slot& slot) { return slot.known > kInSlot + 1; }
     void packIfWasteful();
 
     MappedTable<Slot> slots_;     // by text
