@@ -167,21 +167,27 @@ size_t FileIndex::post(const std::string& user, std::vector<SharedFile> files, b
     // Every value of the batch is hashed first, so that while one file is
     // taken, the values of those a few files on are already asked of the
     // cache: their hash slots, then their entries, then their texts.
+    // Values held as their numbers are neither hashed nor asked for.
     intake_.hashes.resize(files.size() * kHashed);
+    intake_.likely.assign(files.size() * kValues, IdHashSet::kNone);  // the first few are never asked ahead
     for (size_t i = 0; i < files.size(); ++i) {
         const SharedFile& f = files[i];
         uint64_t* h = &intake_.hashes[i * kHashed];
+        uint32_t* likely = &intake_.likely[i * kValues];
         size_t k = 0;
         for (const std::string* v :
-             {&f.artist, &f.song, &f.album, &f.host, &f.year, &f.quality, &f.size, &f.comment, &f.file})
-            h[k++] = HashBytes(*v);
+             {&f.artist, &f.song, &f.album, &f.host, &f.year, &f.quality, &f.size, &f.comment, &f.file}) {
+            const auto number = k >= 3 && k < kValues ? InternedStrings::NumberId(*v) : std::nullopt;
+            if (number) likely[k] = *number;
+            h[k++] = number ? 0 : HashBytes(*v);
+        }
     }
-    intake_.likely.assign(files.size() * kValues, IdHashSet::kNone);  // the first few are never asked ahead
     auto ask = [&](size_t i, auto&& step) {
         if (i >= files.size()) return;
         const uint64_t* h = &intake_.hashes[i * kHashed];
         uint32_t* likely = &intake_.likely[i * kValues];
-        for (size_t k = 0; k < kValues; ++k) step(k < 3 ? texts_ : values_, h[k], likely[k]);
+        for (size_t k = 0; k < kValues; ++k)
+            if (!InternedStrings::IsNumber(likely[k])) step(k < 3 ? texts_ : values_, h[k], likely[k]);
     };
     intake_.foldedNames.clear();
     intake_.nameEnds.assign(1, 0);
@@ -290,17 +296,17 @@ SharedFile FileIndex::materialize(uint32_t id) const {
     const File& f = files_[id];
     const FileValues& v = fileValues_[id];
     SharedFile s;
-    s.host = values_[v.host].raw;
+    s.host = values_.text(v.host);
     s.artist = texts_[f.artist].raw;
     s.song = texts_[f.song].raw;
     s.album = texts_[f.album].raw;
-    s.year = values_[v.year].raw;
-    s.quality = values_[v.quality].raw;
-    s.size = values_[v.size].raw;
-    s.comment = values_[v.comment].raw;
+    s.year = values_.text(v.year);
+    s.quality = values_.text(v.quality);
+    s.size = values_.text(v.size);
+    s.comment = values_.text(v.comment);
     s.file = std::string(name(f));
-    if (values_[v.size].number != InternedStrings::kNoNumber) s.sizeBytes = values_[v.size].number;
-    if (values_[v.quality].number != InternedStrings::kNoNumber) s.bitRate = values_[v.quality].number;
+    if (const uint64_t n = values_.number(v.size); n != InternedStrings::kNoNumber) s.sizeBytes = n;
+    if (const uint64_t n = values_.number(v.quality); n != InternedStrings::kNoNumber) s.bitRate = n;
     return s;
 }
 

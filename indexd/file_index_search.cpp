@@ -133,11 +133,11 @@ private:
         if (q.albumLetter && texts[f.album].first != q.albumLetter) return false;
         const InternedStrings& values = index_.values_;
         if (q.maxBitRate) {
-            const uint64_t rate = values[index_.fileValues_[id].quality].number;
+            const uint64_t rate = values.number(index_.fileValues_[id].quality);
             if (rate == InternedStrings::kNoNumber || rate > *q.maxBitRate) return false;
         }
         if (q.sizeBelow) {
-            const uint64_t size = values[index_.fileValues_[id].size].number;
+            const uint64_t size = values.number(index_.fileValues_[id].size);
             if (size == InternedStrings::kNoNumber || size >= *q.sizeBelow) return false;
         }
         if (words_.empty()) return true;

@@ -1,6 +1,7 @@
 #include "indexd/interned_strings.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "indexd/wire_text.h"
 #include "text/case_fold.h"
@@ -9,10 +10,24 @@ uint32_t InternedStrings::acquire(std::string_view raw) {
     return acquire(raw, HashBytes(raw));
 }
 
+std::optional<uint32_t> InternedStrings::NumberId(std::string_view raw) {
+    if (raw.empty() || raw.size() > 10 || (raw[0] == '0' && raw.size() > 1)) return std::nullopt;
+    uint64_t value = 0;
+    for (char c : raw) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (value >= kNumberId - 1) return std::nullopt;  // the top id is IdHashSet::kNone
+    return static_cast<uint32_t>(value) | kNumberId;
+}
+
 uint32_t InternedStrings::acquire(std::string_view raw, uint64_t hash) {
+    if (!searchable_)
+        if (const auto number = NumberId(raw)) return *number;
     uint32_t id = index_.find(hash, [&](uint32_t e) { return entries_[e].raw == raw; });
     if (id == IdHashSet::kNone) {
         if (free_.empty()) {
+            if (entries_.size() >= kNumberId) throw std::length_error("too many values");
             id = static_cast<uint32_t>(entries_.size());
             entries_.push_back(Entry{});
         } else {
@@ -36,6 +51,7 @@ uint32_t InternedStrings::acquire(std::string_view raw, uint64_t hash) {
 }
 
 void InternedStrings::release(uint32_t id) {
+    if (IsNumber(id)) return;
     Entry& e = entries_[id];
     if (--e.refs > 0) return;
     index_.erase(HashBytes(e.raw), id);

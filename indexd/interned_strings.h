@@ -6,6 +6,12 @@
 // another in blocks of their own (no allocation of each, the folded form
 // only when folding changes it), packed again once half their bytes are
 // those of values no longer used.
+//
+// A value that is not searched and reads as a plain number below 2^31 - 1,
+// written as the number is written (no leading zero), is not stored at all:
+// its id is the number with the top bit set. File sizes, bit rates and years
+// nearly always are; sizes are nearly all different, and each would cost a
+// probe, an entry and a text of its own.
 
 #include <cstdint>
 #include <memory>
@@ -29,6 +35,10 @@ public:
         uint32_t form = 0;   // searchable values only
     };
     static constexpr uint64_t kNoNumber = UINT64_MAX;
+    static constexpr uint32_t kNumberId = uint32_t(1) << 31;
+    static bool IsNumber(uint32_t id) { return (id & kNumberId) && id != IdHashSet::kNone; }
+    // The id of a value held as its number (above), if it is one.
+    static std::optional<uint32_t> NumberId(std::string_view raw);
 
     explicit InternedStrings(bool searchable) : searchable_(searchable) {}
 
@@ -38,7 +48,7 @@ public:
     uint32_t acquire(std::string_view raw, uint64_t hash);
     // One more reference to a value held.
     uint32_t again(uint32_t id) {
-        ++entries_[id].refs;
+        if (!IsNumber(id)) ++entries_[id].refs;
         return id;
     }
 
@@ -61,7 +71,13 @@ public:
     }
     void release(uint32_t id);
 
+    // A stored value (not one held as its number).
     const Entry& operator[](uint32_t id) const { return entries_[id]; }
+    // Any value's text, and what it reads as.
+    std::string text(uint32_t id) const {
+        return IsNumber(id) ? std::to_string(id & ~kNumberId) : std::string(entries_[id].raw);
+    }
+    uint64_t number(uint32_t id) const { return IsNumber(id) ? id & ~kNumberId : entries_[id].number; }
     size_t distinct() const { return index_.size(); }
 
 private:

@@ -16,6 +16,10 @@ std::string Text(int i) {
     if (i % 2 == 0) return "Žalvarinis Dainius " + std::to_string(i);
     return "love song " + std::to_string(i);
 }
+// A number with a leading zero is stored (a plain one would be held as its number).
+std::string Number(int i) {
+    return "0" + std::to_string(1000000 + i);
+}
 bool Stays(int i) {
     return i % 10 == 0 || i % 10 == 5;
 }
@@ -26,7 +30,7 @@ TEST(InternedStrings, ValuesReadAsTheyCameAfterMostHaveGoneAndTheRestArePacked) 
     constexpr int kCount = 100000;
     for (int i = 0; i < kCount; ++i) {
         ids.push_back(texts.acquire(Text(i)));
-        numberIds.push_back(numbers.acquire(std::to_string(1000000 + i)));
+        numberIds.push_back(numbers.acquire(Number(i)));
     }
     // A second reference to some: those stay when the first goes.
     for (int i = 0; i < kCount; ++i)
@@ -49,8 +53,8 @@ TEST(InternedStrings, ValuesReadAsTheyCameAfterMostHaveGoneAndTheRestArePacked) 
             EXPECT_EQ(e.folded, Text(i));
         }
         EXPECT_EQ(texts.acquire(Text(i)), ids[i]);  // found again, not stored twice
-        EXPECT_EQ(numbers[numberIds[i]].raw, std::to_string(1000000 + i));
-        EXPECT_EQ(numbers[numberIds[i]].number, uint64_t(1000000 + i));
+        EXPECT_EQ(numbers.text(numberIds[i]), Number(i));
+        EXPECT_EQ(numbers.number(numberIds[i]), uint64_t(1000000 + i));
     }
     EXPECT_EQ(texts.distinct(), size_t(kCount / 5));
     const uint32_t fresh = texts.acquire("Nauja Daina");
@@ -83,6 +87,51 @@ TEST(InternedStrings, ValuesThatFoldAlikeShareAFormAndAFormIsNeverAnotherTexts) 
     texts.release(lower);
     const uint32_t next = texts.acquire("NAKTIS");
     EXPECT_EQ(texts[next].form, texts[other].form);
+}
+
+}  // namespace
+
+namespace {
+
+// A plain number is held as itself and reads back as it came; anything else
+// that looks like one is stored, and reads back as it came too.
+TEST(InternedStrings, NumbersReadBackAsTheyCameWhetherHeldAsNumbersOrStored) {
+    struct Case {
+        const char* raw;
+        bool held;        // as its number, no entry stored
+        uint64_t number;  // what it reads as
+    };
+    const Case cases[] = {
+        {"0", true, 0},
+        {"128", true, 128},
+        {"4718592", true, 4718592},
+        {"2147483646", true, 2147483646},
+        {"2147483647", false, 2147483647},  // the top id is no value's
+        {"9999999999", false, 9999999999},
+        {"0128", false, 128},  // a leading zero would be lost
+        {"00", false, 0},
+        {"", false, InternedStrings::kNoNumber},
+        {"12a", false, InternedStrings::kNoNumber},
+        {" 12", false, InternedStrings::kNoNumber},
+        {"-1", false, InternedStrings::kNoNumber},
+    };
+    InternedStrings values(false), texts(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.raw);
+        const size_t before = values.distinct();
+        const uint32_t id = values.acquire(c.raw);
+        EXPECT_EQ(values.distinct(), before + (c.held ? 0 : 1));
+        EXPECT_EQ(values.text(id), c.raw);
+        EXPECT_EQ(values.number(id), c.number);
+        EXPECT_EQ(values.again(id), id);
+        values.release(id);
+        values.release(id);
+        EXPECT_EQ(values.distinct(), before);
+        // A searched text is always stored, number or not.
+        const uint32_t text = texts.acquire(c.raw);
+        EXPECT_EQ(texts[text].raw, c.raw);
+        EXPECT_EQ(texts.text(text), c.raw);
+    }
 }
 
 }  // namespace
