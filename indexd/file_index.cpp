@@ -84,6 +84,9 @@ uint32_t FileIndex::add(uint32_t slot, const SharedFile& file, const uint64_t* h
                     const auto* record, auto held) {
         return record && previous->*field == value ? strings.again(record->*held) : strings.acquire(value, hash);
     };
+    files_.prefetchAppend(kAppendAhead);
+    fileValues_.prefetchAppend(kAppendAhead);
+    nameSignatures_.prefetchAppend(kAppendAhead);
     File f;
     f.owner = slot;
     f.artist = take(texts_, file.artist, hashes[0], &SharedFile::artist, before, &File::artist);
@@ -191,6 +194,7 @@ size_t FileIndex::post(const std::string& user, std::vector<SharedFile> files, b
     };
     intake_.foldedNames.clear();
     intake_.nameEnds.assign(1, 0);
+    shelf.byName.reserve(std::min(shelf.files.size() + files.size(), kMaxFilesPerUser));
     size_t taken = 0;
     const SharedFile* previous = nullptr;  // the file taken last
     for (size_t i = 0; i < files.size(); ++i) {

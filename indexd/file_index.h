@@ -194,7 +194,8 @@ private:
 
     // The scratch of taking a batch, kept so that its room is reused.
     static constexpr size_t kHashed = 9, kValues = 8;  // the values: all but the name
-    static constexpr size_t kAhead = 2;  // files between the steps of asking for values ahead
+    static constexpr size_t kAhead = 2;                // files between the steps of asking for values ahead
+    static constexpr size_t kAppendAhead = 8;          // records asked for ahead of those appended
     struct Intake {
         std::vector<uint64_t> hashes;  // kHashed a file
         std::vector<uint32_t> likely;  // kValues a file: the entries asked of the cache

@@ -106,6 +106,11 @@ public:
         }
     }
 
+    // Room for this many ids in all without growing on the way.
+    void reserve(size_t ids) {
+        while (ids * 4 > slots_.size() * 3) grow();
+    }
+
     void clear() {
         slots_.clear();
         slots_.shrink_to_fit();

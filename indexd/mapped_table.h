@@ -38,6 +38,12 @@ public:
         if ((size_ + 1) * sizeof(T) > bytes_) grow(bytes_ ? bytes_ * 2 : kStep);
         data_[size_++] = value;
     }
+    // Asks the cache, for writing, for the record `ahead` past the last:
+    // records appended one after another then seldom wait for a line that
+    // is new (and so in no cache).
+    void prefetchAppend(size_t ahead) const {
+        if ((size_ + ahead + 1) * sizeof(T) <= bytes_) __builtin_prefetch(data_ + size_ + ahead, 1);
+    }
     // Keeps the first n (giving back the room past them when it is most of
     // it), or adds zeroed records up to n.
     void resize(size_t n) {

@@ -5,6 +5,10 @@
 
 #include "text/code_page.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The first character of well-formed UTF-8.
@@ -40,6 +44,22 @@ public:
         const auto* from = reinterpret_cast<const unsigned char*>(utf8.data());
         const auto* end = from + utf8.size();
         while (from < end) {
+#ifdef __SSE2__
+            // Sixteen ASCII bytes at a time (most names are mostly ASCII).
+            if (end - from >= 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+                if (_mm_movemask_epi8(bytes) == 0) {
+                    // 'A'..'Z' are the bytes below 'A' + 26 once 'A' is moved to the bottom of the signed range.
+                    const __m128i shifted = _mm_sub_epi8(bytes, _mm_set1_epi8(static_cast<char>('A' + 128)));
+                    const __m128i upper = _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + 26)));
+                    const __m128i folded = _mm_or_si128(bytes, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), folded);
+                    from += 16;
+                    to += 16;
+                    continue;
+                }
+            }
+#endif
             const unsigned char b = *from;
             if (b < 0x80) {
                 *to++ = static_cast<char>(b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b);

@@ -40,6 +40,23 @@ TEST(CaseFold, OneTextWhateverItsCaseAndItsCodePage) {
     for (const auto& c : cases) EXPECT_EQ(FoldCase(c.bytes), c.folded) << c.bytes;
 }
 
+// Long texts fold a run of ASCII at a time: every ASCII byte, the letters'
+// neighbours among them, folds as it does alone, wherever a longer letter
+// falls between the runs.
+TEST(CaseFold, LongTextsFoldEveryAsciiByteAsItFoldsAlone) {
+    std::string ascii, asciiFolded;
+    for (int b = 1; b < 0x80; ++b) {
+        ascii += static_cast<char>(b);
+        asciiFolded += static_cast<char>(b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b);
+    }
+    for (size_t at = 0; at <= ascii.size(); at += 7) {
+        const std::string text = ascii.substr(0, at) + "\xC5\xBD" + ascii.substr(at) + ascii;
+        const std::string folded = asciiFolded.substr(0, at) + "\xC5\xBE" + asciiFolded.substr(at) + asciiFolded;
+        EXPECT_EQ(FoldCase(text), folded) << at;
+        EXPECT_EQ(FoldCase(text.substr(at)), folded.substr(at)) << at;
+    }
+}
+
 TEST(CaseFold, TheFirstCharacterIsFoldedOnItsOwn) {
     EXPECT_EQ(FoldedFirstChar("\xC5\xBD"
                               "alvarinis"),
