@@ -45,13 +45,18 @@ public:
         if ((size_ + ahead + 1) * sizeof(T) <= bytes_) __builtin_prefetch(data_ + size_ + ahead, 1);
     }
     // Keeps the first n (giving back the room past them when it is most of
-    // it), or adds zeroed records up to n.
+    // it), or adds zeroed records up to n. Only records that were written
+    // before are zeroed: past them the pages were never touched, and are
+    // zero when first read, so a table that doubles is not written whole
+    // (nor made resident) at once.
     void resize(size_t n) {
         if (n > size_) {
             if (n * sizeof(T) > bytes_) grow(RoundUp(n * sizeof(T)));
-            std::memset(static_cast<void*>(data_ + size_), 0, (n - size_) * sizeof(T));
-        } else if (bytes_ > kStep && n * sizeof(T) * 4 < bytes_) {
-            grow(RoundUp(std::max<size_t>(n * sizeof(T) * 2, kStep)));
+            const size_t written = std::min(n, std::max(written_, size_));
+            if (written > size_) std::memset(static_cast<void*>(data_ + size_), 0, (written - size_) * sizeof(T));
+        } else {
+            written_ = std::max(written_, size_);
+            if (bytes_ > kStep && n * sizeof(T) * 4 < bytes_) grow(RoundUp(std::max<size_t>(n * sizeof(T) * 2, kStep)));
         }
         size_ = n;
     }
@@ -65,8 +70,10 @@ private:
                         : mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         data_ = static_cast<T*>(LargePagesMapping(p, bytes));
         bytes_ = bytes;
+        written_ = std::min(written_, bytes / sizeof(T));  // pages given back are fresh when they come again
     }
 
     T* data_ = nullptr;
     size_t size_ = 0, bytes_ = 0;
+    size_t written_ = 0;  // records from the first on that may have been written (past size_, old values)
 };
