@@ -24,50 +24,55 @@ std::optional<uint32_t> InternedStrings::NumberId(std::string_view raw) {
 uint32_t InternedStrings::acquire(std::string_view raw, uint64_t hash) {
     if (!searchable_)
         if (const auto number = NumberId(raw)) return *number;
-    uint32_t id = index_.find(hash, [&](uint32_t e) { return entries_[e].raw == raw; });
+    uint32_t id = index_.find(hash, [&](uint32_t e) { return this->raw(stored_[e]) == raw; });
     if (id == IdHashSet::kNone) {
         if (free_.empty()) {
-            if (entries_.size() >= kNumberId) throw std::length_error("too many values");
-            id = static_cast<uint32_t>(entries_.size());
-            entries_.push_back(Entry{});
+            if (stored_.size() >= kNumberId) throw std::length_error("too many values");
+            id = static_cast<uint32_t>(stored_.size());
+            stored_.push_back(Stored{});
         } else {
             id = free_.back();
             free_.pop_back();
         }
-        Entry& e = entries_[id];
-        e.raw = keep(raw);
+        Stored e{};
+        e.rawAt = keep(raw);
+        e.rawLength = static_cast<uint32_t>(raw.size());
         if (searchable_) {
             const std::string folded = FoldCase(raw);
-            e.folded = folded == raw ? e.raw : keep(folded);
+            e.folded = {folded == raw ? e.rawAt : keep(folded), static_cast<uint32_t>(folded.size())};
             e.first = FoldedFirstChar(raw);
-            e.form = acquireForm(id);
-        } else if (const auto n = ParseDecimal(raw)) {
-            e.number = *n;
+        } else {
+            e.number = ParseDecimal(raw).value_or(kNoNumber);
         }
+        stored_[id] = e;
+        if (searchable_) stored_[id].form = acquireForm(id);
         index_.insert(hash, id);
     }
-    ++entries_[id].refs;
+    ++stored_[id].refs;
     return id;
 }
 
 void InternedStrings::release(uint32_t id) {
     if (IsNumber(id)) return;
-    Entry& e = entries_[id];
+    Stored& e = stored_[id];
     if (--e.refs > 0) return;
-    index_.erase(HashBytes(e.raw), id);
-    if (searchable_) releaseForm(id);
-    garbage_ += e.raw.size() + (e.folded.data() != e.raw.data() ? e.folded.size() : 0);
-    e = Entry();
+    index_.erase(HashBytes(raw(e)), id);
+    garbage_ += e.rawLength;
+    if (searchable_) {
+        releaseForm(id);
+        if (e.folded.at != e.rawAt) garbage_ += e.folded.length;
+    }
+    e = Stored{};
     free_.push_back(id);
     packIfWasteful();
 }
 
 uint32_t InternedStrings::acquireForm(uint32_t id) {
-    const std::string_view folded = entries_[id].folded;
+    const std::string_view folded = this->folded(stored_[id]);
     const uint64_t hash = HashBytes(folded);
-    const uint32_t finder = formIndex_.find(hash, [&](uint32_t e) { return entries_[e].folded == folded; });
+    const uint32_t finder = formIndex_.find(hash, [&](uint32_t e) { return this->folded(stored_[e]) == folded; });
     if (finder != IdHashSet::kNone) {
-        const uint32_t form = entries_[finder].form;
+        const uint32_t form = stored_[finder].form;
         ++forms_[form].refs;
         return form;
     }
@@ -85,49 +90,51 @@ uint32_t InternedStrings::acquireForm(uint32_t id) {
 }
 
 void InternedStrings::releaseForm(uint32_t id) {
-    Form& form = forms_[entries_[id].form];
+    Form& form = forms_[stored_[id].form];
     if (form.finder == id) {
-        formIndex_.erase(HashBytes(entries_[id].folded), id);
+        formIndex_.erase(HashBytes(folded(stored_[id])), id);
         form.finder = IdHashSet::kNone;
     }
-    if (--form.refs == 0) freeForms_.push_back(entries_[id].form);
+    if (--form.refs == 0) freeForms_.push_back(stored_[id].form);
 }
 
 namespace {
 constexpr size_t kBlock = size_t(1) << 18;
 }
 
-std::string_view InternedStrings::keep(std::string_view bytes) {
-    if (bytes.empty()) return {};
+uint32_t InternedStrings::keep(std::string_view bytes) {
+    static_assert(kBlock == size_t(1) << kBlockBits);
+    if (bytes.empty()) return 0;
     kept_ += bytes.size();
-    char* to;
-    if (bytes.size() > kBlock / 4) {  // a long one has a block of its own
-        blocks_.emplace_back(new char[bytes.size()]);
-        to = blocks_.back().get();
-    } else {
-        if (left_ < bytes.size()) {
-            blocks_.emplace_back(new char[kBlock]);
-            at_ = blocks_.back().get();
-            left_ = kBlock;
+    // A long one has a block of its own (at its start); the others share.
+    const bool own = bytes.size() > kBlock / 4;
+    if (own || left_ < bytes.size()) {
+        if (blocks_.size() >= (size_t(1) << (32 - kBlockBits))) throw std::length_error("too many texts");
+        blocks_.emplace_back(new char[own ? bytes.size() : kBlock]);
+        const auto first = static_cast<uint32_t>(blocks_.size() - 1) << kBlockBits;
+        if (own) {
+            std::copy(bytes.begin(), bytes.end(), blocks_.back().get());
+            return first;
         }
-        to = at_;
-        at_ += bytes.size();
-        left_ -= bytes.size();
+        at_ = first;
+        left_ = kBlock;
     }
-    std::copy(bytes.begin(), bytes.end(), to);
-    return {to, bytes.size()};
+    const uint32_t at = at_;
+    std::copy(bytes.begin(), bytes.end(), blocks_[at >> kBlockBits].get() + (at & (kBlock - 1)));
+    at_ += static_cast<uint32_t>(bytes.size());
+    left_ -= bytes.size();
+    return at;
 }
 
 void InternedStrings::packIfWasteful() {
     if (garbage_ < kBlock * 4 || garbage_ * 2 < kept_) return;
     std::vector<std::unique_ptr<char[]>> old;
     old.swap(blocks_);
-    at_ = nullptr;
     left_ = kept_ = garbage_ = 0;
-    for (Entry& e : entries_) {
+    for (Stored& e : stored_) {
         if (e.refs == 0) continue;
-        const bool same = e.folded.data() == e.raw.data();
-        e.raw = keep(e.raw);
-        e.folded = same ? e.raw : keep(e.folded);
+        const uint32_t rawAt = e.rawAt;
+        e.rawAt = keep(TextAt(old, rawAt, e.rawLength));
+        if (searchable_) e.folded.at = e.folded.at == rawAt ? e.rawAt : keep(TextAt(old, e.folded.at, e.folded.length));
     }
 }

@@ -5,7 +5,9 @@
 // character; a number value keeps what it reads as. The texts lie one after
 // another in blocks of their own (no allocation of each, the folded form
 // only when folding changes it), packed again once half their bytes are
-// those of values no longer used.
+// those of values no longer used. An entry names its texts by 32-bit places
+// in those blocks, so that it is 32 bytes: two to a cache line, and never
+// across two.
 //
 // A value that is not searched and reads as a plain number below 2^31 - 1,
 // written as the number is written (no leading zero), is not stored at all:
@@ -26,13 +28,14 @@
 
 class InternedStrings {
 public:
+    // A stored value as read (the texts last until the next acquire).
     struct Entry {
         std::string_view raw;
         std::string_view folded;  // searchable values only
-        uint64_t number = kNoNumber;
-        uint32_t refs = 0;
-        char32_t first = 0;  // folded first character, searchable values only
-        uint32_t form = 0;   // searchable values only
+        uint64_t number;
+        uint32_t refs;
+        char32_t first;  // folded first character, searchable values only
+        uint32_t form;   // searchable values only
     };
     static constexpr uint64_t kNoNumber = UINT64_MAX;
     static constexpr uint32_t kNumberId = uint32_t(1) << 31;
@@ -48,7 +51,7 @@ public:
     uint32_t acquire(std::string_view raw, uint64_t hash);
     // One more reference to a value held.
     uint32_t again(uint32_t id) {
-        if (!IsNumber(id)) ++entries_[id].refs;
+        if (!IsNumber(id)) ++stored_[id].refs;
         return id;
     }
 
@@ -60,35 +63,69 @@ public:
     // (prefetchEntry gives the entry it asked for, which prefetchText takes.)
     uint32_t prefetchEntry(uint64_t hash) const {
         const uint32_t id = index_.likely(hash);
-        if (id != IdHashSet::kNone) {
-            AskCache(&entries_[id]);
-            AskCache(&entries_[id].refs);  // an entry may end in the next cache line
-        }
+        if (id != IdHashSet::kNone) AskCache(&stored_[id]);
         return id;
     }
     void prefetchText(uint32_t likely) const {
-        if (likely != IdHashSet::kNone) AskCache(entries_[likely].raw.data());
+        if (likely != IdHashSet::kNone) AskCache(raw(stored_[likely]).data());
     }
     void release(uint32_t id);
 
     // A stored value (not one held as its number).
-    const Entry& operator[](uint32_t id) const { return entries_[id]; }
+    Entry operator[](uint32_t id) const {
+        const Stored& e = stored_[id];
+        return {raw(e),
+                searchable_ ? folded(e) : std::string_view(),
+                searchable_ ? kNoNumber : e.number,
+                e.refs,
+                searchable_ ? e.first : 0,
+                searchable_ ? e.form : 0};
+    }
     // Any value's text, and what it reads as.
     std::string text(uint32_t id) const {
-        return IsNumber(id) ? std::to_string(id & ~kNumberId) : std::string(entries_[id].raw);
+        return IsNumber(id) ? std::to_string(id & ~kNumberId) : std::string(raw(stored_[id]));
     }
-    uint64_t number(uint32_t id) const { return IsNumber(id) ? id & ~kNumberId : entries_[id].number; }
+    uint64_t number(uint32_t id) const {
+        return IsNumber(id) ? id & ~kNumberId : searchable_ ? kNoNumber : stored_[id].number;
+    }
     size_t distinct() const { return index_.size(); }
 
 private:
-    std::string_view keep(std::string_view bytes);
+    // An entry: its texts by their places in the blocks (kept); a value
+    // that is not searched keeps what it reads as where a searched one
+    // keeps its folded text.
+    struct alignas(32) Stored {
+        uint32_t rawAt, rawLength, refs;
+        uint32_t form;  // searchable values only
+        union {
+            struct {
+                uint32_t at, length;
+            } folded;         // searchable values
+            uint64_t number;  // the others
+        };
+        char32_t first;  // searchable values only
+    };
+    static_assert(sizeof(Stored) == 32);
+    // Where a text is kept: the block (from the 18th bit on) and the place in it.
+    static constexpr unsigned kBlockBits = 18;
+    // (An empty text is kept nowhere.)
+    static const char* BytesAt(const std::vector<std::unique_ptr<char[]>>& blocks, uint32_t at) {
+        return blocks[at >> kBlockBits].get() + (at & ((1u << kBlockBits) - 1));
+    }
+    static std::string_view TextAt(const std::vector<std::unique_ptr<char[]>>& blocks, uint32_t at, uint32_t length) {
+        return length ? std::string_view(BytesAt(blocks, at), length) : std::string_view();
+    }
+    std::string_view raw(const Stored& e) const { return TextAt(blocks_, e.rawAt, e.rawLength); }
+    std::string_view folded(const Stored& e) const { return TextAt(blocks_, e.folded.at, e.folded.length); }
+    // Keeps the bytes; where they are kept.
+    uint32_t keep(std::string_view bytes);
     void packIfWasteful();
     // The form of a new value (taking a reference to it), and letting it go.
     uint32_t acquireForm(uint32_t id);
     void releaseForm(uint32_t id);
 
     bool searchable_;
-    MappedTable<Entry> entries_;
+    MappedTable<Stored> stored_;
     std::vector<uint32_t> free_;
     IdHashSet index_;
     struct Form {
@@ -99,7 +136,7 @@ private:
     std::vector<uint32_t> freeForms_;
     IdHashSet formIndex_;  // by the folded text's hash: the forms' finders
     std::vector<std::unique_ptr<char[]>> blocks_;
-    char* at_ = nullptr;  // the free bytes of the last block
+    uint32_t at_ = 0;  // the free bytes of the last block
     size_t left_ = 0;
     size_t kept_ = 0, garbage_ = 0;  // bytes of texts, and of those no longer used
 };
