@@ -120,7 +120,7 @@ uint32_t InternedStrings::keep(std::string_view bytes) {
         left_ = kBlock;
     }
     const uint32_t at = at_;
-    std::copy(bytes.begin(), bytes.end(), blocks_[at >> kBlockBits].get() + (at & (kBlock - 1)));
+    std::copy(bytes.begin(), bytes.end(), BytesAt(blocks_, at));
     at_ += static_cast<uint32_t>(bytes.size());
     left_ -= bytes.size();
     return at;

@@ -28,7 +28,8 @@
 
 class InternedStrings {
 public:
-    // A stored value as read (the texts last until the next acquire).
+    // A stored value as read (its texts are good until a value is let go:
+    // the blocks may be packed then).
     struct Entry {
         std::string_view raw;
         std::string_view folded;  // searchable values only
@@ -39,7 +40,7 @@ public:
     };
     static constexpr uint64_t kNoNumber = UINT64_MAX;
     static constexpr uint32_t kNumberId = uint32_t(1) << 31;
-    static bool IsNumber(uint32_t id) { return (id & kNumberId) && id != IdHashSet::kNone; }
+    static bool IsNumber(uint32_t id) { return (id & kNumberId) && id != IdHashSet::kNone; }  // (no number is kNone)
     // The id of a value held as its number (above), if it is one.
     static std::optional<uint32_t> NumberId(std::string_view raw);
 
@@ -109,7 +110,7 @@ private:
     // Where a text is kept: the block (from the 18th bit on) and the place in it.
     static constexpr unsigned kBlockBits = 18;
     // (An empty text is kept nowhere.)
-    static const char* BytesAt(const std::vector<std::unique_ptr<char[]>>& blocks, uint32_t at) {
+    static char* BytesAt(const std::vector<std::unique_ptr<char[]>>& blocks, uint32_t at) {
         return blocks[at >> kBlockBits].get() + (at & ((1u << kBlockBits) - 1));
     }
     static std::string_view TextAt(const std::vector<std::unique_ptr<char[]>>& blocks, uint32_t at, uint32_t length) {
