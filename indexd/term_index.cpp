@@ -125,13 +125,35 @@ void TermIndex::noteEdges(uint32_t term, uint8_t edges) {
     if (added & kUnderscoreAfter) note({text.back(), '_'});
 }
 
+namespace {
+
+// Where the first break from `from` on is (the text's end if none): sixteen
+// bytes at a time where sixteen are left.
+size_t NextBreak(std::string_view text, size_t from) {
+    size_t i = from;
+#ifdef __SSE2__
+    const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), underscore = _mm_set1_epi8('_');
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        const __m128i breaks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, space), _mm_cmpeq_epi8(bytes, tab)),
+                                            _mm_cmpeq_epi8(bytes, underscore));
+        if (const auto found = static_cast<unsigned>(_mm_movemask_epi8(breaks)))
+            return i + static_cast<size_t>(__builtin_ctz(found));
+    }
+#endif
+    while (i < text.size() && !TermIndex::IsBreak(text[i])) ++i;
+    return i;
+}
+
+}  // namespace
+
 template <class Each>
 void TermIndex::EachTerm(std::string_view text, Each&& each) {
     size_t i = 0;
     while (i < text.size()) {
         while (i < text.size() && IsBreak(text[i])) ++i;
         const size_t start = i;
-        while (i < text.size() && !IsBreak(text[i])) ++i;
+        i = NextBreak(text, i);
         if (i == start) continue;
         const auto edges = static_cast<uint8_t>((start > 0 && text[start - 1] == '_' ? kUnderscoreBefore : 0) |
                                                 (i < text.size() && text[i] == '_' ? kUnderscoreAfter : 0));

@@ -45,3 +45,29 @@ TEST(TermIndex, AWordIsFoundWhereverItStandsInATermAndOnlyWhereItIsWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text is split at every space, tab and underscore, wherever one stands in
+// a long text: the terms of each text are exactly its runs between them.
+TEST(TermIndex, ALongTextIsSplitAtEveryBreakWhereverItStands) {
+    std::vector<std::string> runs;
+    std::string text;
+    const char breaks[] = {' ', '_', '\t'};
+    for (int i = 0; i < 40; ++i) {
+        runs.push_back(std::string(1 + i % 7, static_cast<char>('a' + i % 26)) + std::to_string(i));
+        text += runs.back();
+        text += std::string(1 + i % 3, breaks[i % 3]);  // one, two or three alike
+    }
+    TermIndex index;
+    std::vector<uint32_t> terms;
+    index.termsOf(text, terms);
+    ASSERT_EQ(terms.size(), runs.size());
+    for (size_t i = 0; i < runs.size(); ++i) {
+        std::vector<uint32_t> alone;
+        index.termsOf(runs[i], alone);
+        EXPECT_EQ(alone, std::vector<uint32_t>{terms[i]}) << runs[i];  // the very term, not a new one
+    }
+}
+
+}  // namespace
