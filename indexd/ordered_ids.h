@@ -180,9 +180,11 @@ public:
 
 private:
     static constexpr size_t kChunk = 256;
-    // Searches that step together: at ten million files 32 overlap more
-    // misses than 16 do, and do better than 64.
-    static constexpr size_t kGroup = 32;
+    // Searches that step together: at ten million files, with a record a
+    // cache line, 24 do a little better than 20 or 32 (more misses at once
+    // than the core can wait for cost more than they overlap), and much
+    // better than 12.
+    static constexpr size_t kGroup = 24;
     // Choosing a chunk, the steps over ranges of more chunks than this read
     // the few keys (about one in this many) that every search reads.
     static constexpr size_t kCachedSteps = 256;
