@@ -45,10 +45,14 @@ public:
         const auto* end = from + utf8.size();
         while (from < end) {
 #ifdef __SSE2__
-            // Sixteen ASCII bytes at a time (most names are mostly ASCII).
+            // Sixteen ASCII bytes at a time (most names are mostly ASCII);
+            // short of that, the ASCII ones before the first longer letter.
             if (end - from >= 16) {
                 const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-                if (_mm_movemask_epi8(bytes) == 0) {
+                if (const auto longer = static_cast<unsigned>(_mm_movemask_epi8(bytes))) {
+                    for (auto ascii = __builtin_ctz(longer); ascii > 0; --ascii, ++from)
+                        *to++ = static_cast<char>(*from >= 'A' && *from <= 'Z' ? *from - 'A' + 'a' : *from);
+                } else {
                     // 'A'..'Z' are the bytes below 'A' + 26 once 'A' is moved to the bottom of the signed range.
                     const __m128i shifted = _mm_sub_epi8(bytes, _mm_set1_epi8(static_cast<char>('A' + 128)));
                     const __m128i upper = _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + 26)));
