@@ -21,7 +21,7 @@
 // the bench raises its descriptor limit (as root with CAP_SYS_RESOURCE, up
 // to fs.nr_open) before starting the server, which inherits it; when it
 // cannot, it runs as many users as fit and says so. 10,000 users x 1,000
-// files take about 2.8 GB at peak in the server. sondrel-indexd runs on
+// files take about 2.6 GB at peak in the server. sondrel-indexd runs on
 // 127.0.0.203 with the smallest password-hash cost, its log in
 // /tmp/indexd-many-*/indexd.log.
 
