@@ -179,7 +179,11 @@ public:
     size_t size() const { return size_; }
 
 private:
-    static constexpr size_t kChunk = 256;
+    // A chunk holds kChunk to 2 * kChunk - 1 ids. Each split moves the
+    // tables of every chunk after it: at ten million files 384 split less
+    // often than 256 for a step more in each chunk, and took a batch a few
+    // percent faster (three binaries at once, the cores rotated).
+    static constexpr size_t kChunk = 384;
     // Searches that step together: at ten million files, with a record a
     // cache line, 24 do a little better than 20 or 32 (more misses at once
     // than the core can wait for cost more than they overlap), and much
