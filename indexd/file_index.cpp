@@ -72,7 +72,8 @@ void FileIndex::logOut(const std::string& user) {
     compactIfWasteful();
 }
 
-uint32_t FileIndex::add(uint32_t slot, const SharedFile& file, const uint64_t* hashes, const SharedFile* previous) {
+uint32_t FileIndex::add(uint32_t slot, const SharedFile& file, const uint64_t* hashes, const uint32_t* numbers,
+                        const SharedFile* previous) {
     Shelf& shelf = *shelves_[slot];
     const auto id = static_cast<uint32_t>(files_.size());
     // A value the same as the file's before (the host always; in a folder's
@@ -80,24 +81,25 @@ uint32_t FileIndex::add(uint32_t slot, const SharedFile& file, const uint64_t* h
     const bool followsIt = previous && files_[id - 1].owner != kGone;
     const File* before = followsIt ? &files_[id - 1] : nullptr;
     const FileValues* valuesBefore = followsIt ? &fileValues_[id - 1] : nullptr;
-    auto take = [&](InternedStrings& strings, const std::string& value, uint64_t hash, std::string SharedFile::*field,
-                    const auto* record, auto held) {
-        return record && previous->*field == value ? strings.again(record->*held) : strings.acquire(value, hash);
+    auto take = [&](InternedStrings& strings, size_t k, std::string SharedFile::*field, const auto* record, auto held) {
+        if (InternedStrings::IsNumber(numbers[k])) return numbers[k];
+        const std::string& value = file.*field;
+        return record && previous->*field == value ? strings.again(record->*held) : strings.acquire(value, hashes[k]);
     };
     files_.prefetchAppend(kAppendAhead);
     fileValues_.prefetchAppend(kAppendAhead);
     nameSignatures_.prefetchAppend(kAppendAhead);
     File f;
     f.owner = slot;
-    f.artist = take(texts_, file.artist, hashes[0], &SharedFile::artist, before, &File::artist);
-    f.song = take(texts_, file.song, hashes[1], &SharedFile::song, before, &File::song);
-    f.album = take(texts_, file.album, hashes[2], &SharedFile::album, before, &File::album);
+    f.artist = take(texts_, 0, &SharedFile::artist, before, &File::artist);
+    f.song = take(texts_, 1, &SharedFile::song, before, &File::song);
+    f.album = take(texts_, 2, &SharedFile::album, before, &File::album);
     FileValues v;
-    v.host = take(values_, file.host, hashes[3], &SharedFile::host, valuesBefore, &FileValues::host);
-    v.year = take(values_, file.year, hashes[4], &SharedFile::year, valuesBefore, &FileValues::year);
-    v.quality = take(values_, file.quality, hashes[5], &SharedFile::quality, valuesBefore, &FileValues::quality);
-    v.size = take(values_, file.size, hashes[6], &SharedFile::size, valuesBefore, &FileValues::size);
-    v.comment = take(values_, file.comment, hashes[7], &SharedFile::comment, valuesBefore, &FileValues::comment);
+    v.host = take(values_, 3, &SharedFile::host, valuesBefore, &FileValues::host);
+    v.year = take(values_, 4, &SharedFile::year, valuesBefore, &FileValues::year);
+    v.quality = take(values_, 5, &SharedFile::quality, valuesBefore, &FileValues::quality);
+    v.size = take(values_, 6, &SharedFile::size, valuesBefore, &FileValues::size);
+    v.comment = take(values_, 7, &SharedFile::comment, valuesBefore, &FileValues::comment);
     f.artistKey = KeyOfText(texts_[f.artist].folded);
     f.songKey = KeyOfText(texts_[f.song].folded);
     f.artistForm = texts_[f.artist].form;
@@ -203,15 +205,16 @@ size_t FileIndex::post(const std::string& user, std::vector<SharedFile> files, b
         ask(i + kAhead, [](const InternedStrings& s, uint64_t, uint32_t& e) { s.prefetchText(e); });
         const SharedFile& file = files[i];
         const uint64_t* hashes = &intake_.hashes[i * kHashed];
+        const uint32_t* numbers = &intake_.likely[i * kValues];
         const uint64_t hash = hashes[8];
         const uint32_t known =
             shelf.byName.find(hash, [&](uint32_t index) { return name(files_[shelf.files[index]]) == file.file; });
         if (known != IdHashSet::kNone) {
             remove(shelf.files[known]);
-            shelf.files[known] = add(slot, file, hashes, previous);
+            shelf.files[known] = add(slot, file, hashes, numbers, previous);
         } else {
             if (shelf.files.size() >= kMaxFilesPerUser) continue;
-            shelf.files.push_back(add(slot, file, hashes, previous));
+            shelf.files.push_back(add(slot, file, hashes, numbers, previous));
             shelf.byName.insert(hash, static_cast<uint32_t>(shelf.files.size() - 1));
         }
         previous = &file;

@@ -164,9 +164,11 @@ private:
     std::vector<uint64_t> bitmapOf(const std::vector<uint32_t>& terms) const;
     SharedFile materialize(uint32_t id) const;
     // Takes a file whose values' hashes (kHashed: artist, song, album, host,
-    // year, quality, size, comment, file name) are at hand; `previous` is the
+    // year, quality, size, comment, file name) are at hand, and the ids of
+    // those held as numbers (kValues, where IsNumber); `previous` is the
     // file taken just before it in the batch (the last record), if any.
-    uint32_t add(uint32_t slot, const SharedFile& file, const uint64_t* hashes, const SharedFile* previous);
+    uint32_t add(uint32_t slot, const SharedFile& file, const uint64_t* hashes, const uint32_t* numbers,
+                 const SharedFile* previous);
     void remove(uint32_t id, bool placed = true);
     // The terms of the files taken in a batch, from unplacedFrom_ on.
     void addTerms();
@@ -198,7 +200,7 @@ private:
     static constexpr size_t kAppendAhead = 8;          // records asked for ahead of those appended
     struct Intake {
         std::vector<uint64_t> hashes;  // kHashed a file
-        std::vector<uint32_t> likely;  // kValues a file: the entries asked of the cache
+        std::vector<uint32_t> likely;  // kValues a file: the entries asked of the cache, or the numbers held
         std::string foldedNames;       // of the files added, one after another
         std::vector<size_t> nameEnds;  // where each ends
         std::vector<TermIndex::FileTerms> files;

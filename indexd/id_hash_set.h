@@ -83,7 +83,7 @@ public:
 
     // Adds an id whose key is not yet stored.
     void insert(uint64_t hash, uint32_t id) {
-        if ((size_ + 1) * 4 > slots_.size() * 3) grow();
+        if ((size_ + 1) * 4 > slots_.size() * 3) rebuild(slots_.empty() ? 16 : slots_.size() * 2);
         place(uint64_t(TagOf(hash)) << 32 | id);
         ++size_;
     }
@@ -108,7 +108,9 @@ public:
 
     // Room for this many ids in all without growing on the way.
     void reserve(size_t ids) {
-        while (ids * 4 > slots_.size() * 3) grow();
+        size_t slots = slots_.size();
+        while (ids * 4 > slots * 3) slots = slots ? slots * 2 : 16;
+        if (slots > slots_.size()) rebuild(slots);
     }
 
     void clear() {
@@ -125,10 +127,11 @@ public:
     }
 
 private:
-    void grow() {
+    // The ids placed again in a table of `slots` (a power of two).
+    void rebuild(size_t slots) {
         std::vector<uint64_t, LargePages<uint64_t>> old;
         old.swap(slots_);
-        slots_.assign(old.empty() ? 16 : old.size() * 2, kEmpty);
+        slots_.assign(slots, kEmpty);
         mask_ = slots_.size() - 1;
         for (uint64_t slot : old)
             if (IdOf(slot) != kNone) place(slot);

@@ -50,8 +50,7 @@ public:
             if (end - from >= 16) {
                 const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
                 if (const auto longer = static_cast<unsigned>(_mm_movemask_epi8(bytes))) {
-                    for (auto ascii = __builtin_ctz(longer); ascii > 0; --ascii, ++from)
-                        *to++ = static_cast<char>(*from >= 'A' && *from <= 'Z' ? *from - 'A' + 'a' : *from);
+                    for (auto ascii = __builtin_ctz(longer); ascii > 0; --ascii) *to++ = LowerAscii(*from++);
                 } else {
                     // 'A'..'Z' are the bytes below 'A' + 26 once 'A' is moved to the bottom of the signed range.
                     const __m128i shifted = _mm_sub_epi8(bytes, _mm_set1_epi8(static_cast<char>('A' + 128)));
@@ -66,7 +65,7 @@ public:
 #endif
             const unsigned char b = *from;
             if (b < 0x80) {
-                *to++ = static_cast<char>(b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b);
+                *to++ = LowerAscii(b);
                 ++from;
                 continue;
             }
@@ -80,6 +79,9 @@ public:
     }
 
 private:
+    static char LowerAscii(unsigned char b) {
+        return static_cast<char>(b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b);
+    }
     static constexpr UChar32 kCount = 0x800;
     struct Fold {
         char bytes[7];
