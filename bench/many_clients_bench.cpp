@@ -25,9 +25,7 @@
 // 127.0.0.203 with the smallest password-hash cost, its log in
 // /tmp/indexd-many-*/indexd.log.
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,6 +43,7 @@
 
 #include "bench_process.h"
 #include "indexd/shared_file.h"
+#include "keep_alive_monitor.h"
 #include "support/generated_catalogue.h"
 #include "text/case_fold.h"
 #include "user_swarm.h"
@@ -56,54 +55,6 @@ constexpr size_t kBatchRows = 50;  // what the client sends at once
 constexpr int kSearchesPerKind = 1000, kSearchRounds = 3;
 constexpr int kRequests = 200;
 using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-struct Spread {
-    double median = 0, p99 = 0, max = 0;
-};
-
-Spread Of(std::vector<double> v) {
-    if (v.empty()) return {};
-    std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v[v.size() * 99 / 100], v.back()};
-}
-
-std::string Shown(const Spread& s) {
-    char text[96];
-    std::snprintf(text, sizeof text, "median %.3f ms, p99 %.3f ms, max %.3f ms", s.median, s.p99, s.max);
-    return text;
-}
-
-// Descriptors: the server and this program each need two for every user.
-// Raises the limit when it is too low for `users` and it may (as root with
-// CAP_SYS_RESOURCE); the users that fit in what it is then.
-size_t FitDescriptors(size_t users) {
-    const size_t wanted = 2 * users + 1024;
-    rlimit limit{};
-    ::getrlimit(RLIMIT_NOFILE, &limit);
-    if (limit.rlim_max < wanted) {
-        size_t most = 1u << 20;
-        std::ifstream("/proc/sys/fs/nr_open") >> most;
-        const rlimit raised{std::min<rlim_t>(wanted, most), std::min<rlim_t>(wanted, most)};
-        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
-            limit = raised;
-        else
-            std::printf("cannot raise the hard descriptor limit of %zu to %zu (%s)\n", size_t(limit.rlim_max), wanted,
-                        std::strerror(errno));
-    }
-    limit.rlim_cur = limit.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &limit);
-    // The server keeps 64 for itself, 256 for web and 64 for probe
-    // connections, and takes half the rest for sessions, half for searches
-    // (server_limits.cpp); two sessions here are the bench's own.
-    const size_t d = limit.rlim_cur;
-    const size_t fit = d > 1024 ? (d - 64 - 256 - 64) / 2 - 8 : 0;
-    if (fit < users) std::printf("descriptor limit %zu: %zu users fit in the server, not %zu\n", d, fit, users);
-    return std::min(fit, users);
-}
 
 std::string PostLine(const SharedFile& f, const std::string& user) {
     auto v = [](const std::string& s) { return s.empty() ? std::string("NULL") : s; };
@@ -129,53 +80,6 @@ std::string FirstWord(const std::string& text) {
     return folded.substr(0, folded.find(' '));
 }
 
-// A logged-in client that sends a keep-alive line ("250 VERSION") every
-// millisecond and keeps the answer times, by phase of the run.
-class Monitor {
-public:
-    explicit Monitor(size_t from) : client_(kAddress, 1500, static_cast<long>(from)) {
-        client_.line();
-        client_.send("230 USERDATA monitor:m@example.org:pw:Vilnius:1\n");
-        if (client_.answer().rfind("USER OK", 0) != 0) std::abort();
-        thread_ = std::thread([this] { run(); });
-    }
-    ~Monitor() {
-        phase_ = kStop;
-        thread_.join();
-    }
-    // Phase 0 pauses the pings.
-    void phase(int p) { phase_ = p; }
-    std::vector<double> times(int p) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return times_[static_cast<size_t>(p)];
-    }
-
-private:
-    static constexpr int kStop = -1;
-    void run() {
-        for (int p; (p = phase_) != kStop;) {
-            if (p == 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                continue;
-            }
-            const auto start = Clock::now();
-            client_.send("250 VERSION\n");
-            if (client_.line() != "203 011") std::abort();
-            const double ms = Ms(Clock::now() - start);
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                times_[static_cast<size_t>(p)].push_back(ms);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    IndexWireClient client_;
-    std::thread thread_;
-    std::atomic<int> phase_{0};
-    std::mutex mutex_;
-    std::vector<double> times_[4];
-};
-
 enum Phase { kPaused, kLoading, kQuiet, kAsking };
 
 void Measure(size_t users, size_t listsPerUser, size_t filesPerList, size_t inFlight, bool detailed) {
@@ -183,18 +87,13 @@ void Measure(size_t users, size_t listsPerUser, size_t filesPerList, size_t inFl
     char dir[] = "/tmp/indexd-many-XXXXXX";
     if (!::mkdtemp(dir)) std::abort();
     const std::string log = std::string(dir) + "/indexd.log";
-    const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     // The lists' memory share is an estimate of about 650 bytes a file: room for all.
     const size_t memoryMiB = std::max<size_t>(2048, files * 1000 / 3 * 4 / (1u << 20));
-    const pid_t server = Spawn({SONDREL_INDEXD_PATH, "--address", kAddress, "--db", std::string(dir) + "/indexd.db",
-                                "--max-users", std::to_string(users + 16), "--memory", std::to_string(memoryMiB),
-                                "--idle-limit", "86400", "--http-port", "0", "--password-hash", "minimal"},
-                               -1, logFd);
-    ::close(logFd);
-    for (int i = 0; i < 500; ++i) {
-        if (IndexWireClient(kAddress, 1500).connected()) break;
-        ::usleep(20000);
-    }
+    const pid_t server = StartIndexServer(SONDREL_INDEXD_PATH, kAddress,
+                                          {"--db", std::string(dir) + "/indexd.db", "--max-users",
+                                           std::to_string(users + 16), "--memory", std::to_string(memoryMiB),
+                                           "--idle-limit", "86400", "--http-port", "0", "--password-hash", "minimal"},
+                                          log);
     const std::string pid = std::to_string(server);
     std::printf("\n== %zu users x %zu files (%zu files), %zu logging in at a time\n", users,
                 listsPerUser * filesPerList, files, inFlight);
@@ -214,7 +113,7 @@ void Measure(size_t users, size_t listsPerUser, size_t filesPerList, size_t inFl
     std::vector<SharedFile> sample;  // one file of every list: two-word searches and requests
     size_t rows = 0, held = 0;
     UserSwarm swarm(kAddress, inFlight);
-    Monitor monitor(users + 1);
+    Monitor monitor(kAddress, users + 1);
     monitor.phase(kLoading);
     const double cpuBefore = ProcessCpu(server), ownBefore = OwnCpu();
     const auto begin = Clock::now();

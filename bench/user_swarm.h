@@ -7,7 +7,9 @@
 #pragma once
 
 #include <poll.h>
+#include <fcntl.h>
 #include <sys/epoll.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -22,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_process.h"
 #include "index_wire_client.h"
 
 // A non-blocking connection to the server with what it has sent so far.
@@ -29,7 +33,7 @@ class WireSocket {
 public:
     WireSocket() = default;
     WireSocket(const char* address, int port, long from) : fd_(ConnectTo(address, port, from, SOCK_NONBLOCK)) {
-        if (fd_ < 0) std::abort();
+        if (fd_ < 0) Fail("connect");
     }
     WireSocket(WireSocket&& o) noexcept { *this = std::move(o); }
     WireSocket& operator=(WireSocket&& o) noexcept {
@@ -233,3 +237,48 @@ private:
     size_t inFlight_;
     int epoll_;
 };
+
+// Descriptors: the server and this program each need up to two for every
+// user (a session and a search connection). Raises the limit when it is too low for `users` and it may (as root with
+// CAP_SYS_RESOURCE); the users that fit in what it is then.
+inline size_t FitDescriptors(size_t users) {
+    const size_t wanted = 2 * users + 1024;
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_max < wanted) {
+        size_t most = 1u << 20;
+        std::ifstream("/proc/sys/fs/nr_open") >> most;
+        const rlimit raised{std::min<rlim_t>(wanted, most), std::min<rlim_t>(wanted, most)};
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+        else
+            std::printf("cannot raise the hard descriptor limit of %zu to %zu (%s)\n", size_t(limit.rlim_max), wanted,
+                        std::strerror(errno));
+    }
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    // The server keeps 64 for itself, 256 for web and 64 for probe
+    // connections, and takes half the rest for sessions, half for searches
+    // (server_limits.cpp); two sessions here are the bench's own.
+    const size_t d = limit.rlim_cur;
+    const size_t fit = d > 1024 ? (d - 64 - 256 - 64) / 2 - 8 : 0;
+    if (fit < users) std::printf("descriptor limit %zu: %zu users fit in the server, not %zu\n", d, fit, users);
+    return std::min(fit, users);
+}
+
+// Starts the server (`program`, sondrel-indexd) on `address` with these
+// further options, its output in `log`; returns once its session port
+// takes connections.
+inline pid_t StartIndexServer(const char* program, const char* address, std::vector<std::string> options,
+                              const std::string& log) {
+    const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::vector<std::string> args = {program, "--address", address};
+    args.insert(args.end(), options.begin(), options.end());
+    const pid_t server = Spawn(args, -1, logFd);
+    ::close(logFd);
+    for (int i = 0; i < 500; ++i) {
+        if (IndexWireClient(address, 1500).connected()) break;
+        ::usleep(20000);
+    }
+    return server;
+}

@@ -14,7 +14,8 @@ PasswordWorker::Limits PasswordWorker::Minimal() {
     return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
 }
 
-PasswordWorker::PasswordWorker(Limits limits, int threads) : limits_(limits) {
+PasswordWorker::PasswordWorker(Limits limits, int threads, size_t maxQueued)
+    : limits_(limits), maxQueued_(maxQueued) {
     if (sodium_init() < 0) std::abort();  // no safe way on without the library
     int fds[2];
     if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
@@ -47,7 +48,7 @@ bool PasswordWorker::verify(std::string password, std::string hash, Done done) {
 bool PasswordWorker::submit(Job job) {
     {
         std::lock_guard lock(mutex_);
-        if (queued_.size() >= kMaxQueued) {
+        if (queued_.size() >= maxQueued_) {
             sodium_memzero(job.password.data(), job.password.size());
             return false;
         }

@@ -25,13 +25,14 @@ public:
     static Limits Moderate();
     static Limits Minimal();
 
-    // Logins waiting beyond this many are refused at once.
+    // Checks waiting beyond this many are refused at once (the caller asks
+    // the client to come back later).
     static constexpr size_t kMaxQueued = 256;
 
     // ok: hashing succeeded / the password matched. hash: the new hash.
     using Done = std::function<void(bool ok, const std::string& hash)>;
 
-    PasswordWorker(Limits limits, int threads);
+    PasswordWorker(Limits limits, int threads, size_t maxQueued = kMaxQueued);
     ~PasswordWorker();
     PasswordWorker(const PasswordWorker&) = delete;
     PasswordWorker& operator=(const PasswordWorker&) = delete;
@@ -55,6 +56,7 @@ private:
     void work();
 
     Limits limits_;
+    size_t maxQueued_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> queued_, finished_;

@@ -32,6 +32,8 @@ struct ServerConfig {
     std::vector<PeerServer> peers;
     PasswordWorker::Limits passwordLimits = PasswordWorker::Interactive();
     int passwordThreads = 2;
+    // Password checks that may wait for a thread (tests make it small).
+    size_t passwordQueue = PasswordWorker::kMaxQueued;
     bool quiet = false;
 
     const std::string& advertised() const { return publicAddress.empty() ? address : publicAddress; }

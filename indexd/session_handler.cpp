@@ -229,6 +229,18 @@ void SessionHandler::refuseLogin(const std::string& reason) {
     answer("USER DENIED " + reason);
 }
 
+// Not a refusal: the client takes any login answer but "USER OK" for a wrong
+// password and gives up on the server, which an always-on node does for
+// good. 402, as when the server is full, closes the session and the client
+// comes back in a while (ten seconds).
+void SessionHandler::comeBackLater(const std::string& name, const std::string& why) {
+    pending_.reset();
+    awaitingPassword_ = false;
+    state_.log("session " + std::to_string(connection_.id()) + ": login for " + name + " put off: " + why);
+    reply("402 Server is busy");
+    connection_.closeAfterSending();
+}
+
 void SessionHandler::tryLogin(Clock::time_point now) {
     const std::string& host = connection_.peer();
     const std::string& name = pending_->profile.name;
@@ -279,17 +291,14 @@ void SessionHandler::tryLogin(Clock::time_point now) {
     }
     if (!queued) {
         learn(Outcome::NoCheck);
-        awaitingPassword_ = false;
-        answer("USER DENIED server busy, try again");
+        comeBackLater(name, "every password check is taken");
     }
 }
 
 void SessionHandler::registered(bool ok, const UserRecord& profile, const std::string& password,
                                 const std::string& hash) {
     if (!ok) {
-        awaitingPassword_ = false;
-        answer("USER DENIED server error");
-        processLines();
+        comeBackLater(profile.name, "the password could not be hashed");
         return;
     }
     UserRecord user = profile;
@@ -319,9 +328,7 @@ void SessionHandler::registered(bool ok, const UserRecord& profile, const std::s
                                        Clock::now());
                 if (!alive.expired()) passwordChecked(ok, profile);
             })) {
-        awaitingPassword_ = false;
-        answer("USER DENIED server busy, try again");
-        processLines();
+        comeBackLater(profile.name, "every password check is taken");
     }
 }
 

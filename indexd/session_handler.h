@@ -67,6 +67,8 @@ private:
     struct PendingLogin;
     void tryLogin(Clock::time_point now);
     void refuseLogin(const std::string& reason);
+    // A login that cannot be checked now: the client is to come back later.
+    void comeBackLater(const std::string& name, const std::string& why);
     void passwordChecked(bool ok, const UserRecord& profile);
     void registered(bool ok, const UserRecord& profile, const std::string& password, const std::string& hash);
     void completeLogin(const UserRecord& profile);

@@ -120,6 +120,43 @@ TEST_F(Session, PastTheUserLimitTheServerSaysItIsFull) {
     loggedIn("Ona");
 }
 
+// When every password check is taken, a login is put off, not refused: the
+// client takes any answer but "USER OK" for a wrong password and gives up on
+// the server, where after a 402 it comes back ten seconds later.
+TEST_F(Session, ALoginThatCannotBeCheckedNowIsToldToComeBackLater) {
+    start([](ServerConfig& c) {
+        c.passwordThreads = 1;
+        c.passwordQueue = 1;
+        c.passwordLimits = {1000, size_t(8) << 20};  // about a second a check
+    });
+    // Three new users at once, from addresses of their own: one is hashed,
+    // one waits for the thread, one is too many.
+    const std::vector<std::string> names = {"Jonas", "Petras", "Ona"};
+    std::vector<std::unique_ptr<WireClient>> clients;
+    for (size_t i = 0; i < names.size(); ++i) {
+        clients.push_back(std::make_unique<WireClient>(address, 1500, TestLoopbackAddress(int(i) + 1)));
+        ASSERT_EQ(clients.back()->readLine().value_or("").substr(0, 4), "201 ");
+        clients.back()->sendLine("230 USERDATA " + names[i] + ":" + names[i] + "@example.org:pw:Vilnius:1");
+    }
+    std::vector<std::string> putOff;
+    size_t in = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string answer = clients[i]->readAnswer(30000).value_or("(none)");
+        if (answer == "402 Server is busy") {
+            EXPECT_TRUE(clients[i]->waitForClose()) << names[i];
+            putOff.push_back(names[i]);
+        } else {
+            EXPECT_EQ(answer, "USER OK") << names[i];
+            ++in;
+        }
+    }
+    EXPECT_EQ(in, 2u);
+    ASSERT_EQ(putOff.size(), 1u);
+    EXPECT_TRUE(server->logged("login for " + putOff[0] + " put off: every password check is taken"));
+    // Coming back once the checks are done, it logs in.
+    loggedIn(putOff[0]);
+}
+
 TEST_F(Session, ASessionSilentPastTheIdleLimitTimesOut) {
     start([](ServerConfig& c) { c.idleLimit = std::chrono::seconds(1); });
     auto quiet = loggedIn("Jonas");

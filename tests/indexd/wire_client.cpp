@@ -85,7 +85,17 @@ std::optional<std::string> WireClient::readLine(int timeoutMs) {
 std::optional<std::string> WireClient::readBlock(int timeoutMs) {
     std::optional<std::string> header = readLine(timeoutMs);
     if (!header || header->rfind("210 ", 0) != 0) return std::nullopt;
-    const StrArgs sizes(header->substr(4), ":");
+    return blockAfter(*header, timeoutMs);
+}
+
+std::optional<std::string> WireClient::readAnswer(int timeoutMs) {
+    std::optional<std::string> line = readLine(timeoutMs);
+    if (!line || line->rfind("210 ", 0) != 0) return line;
+    return blockAfter(*line, timeoutMs);
+}
+
+std::optional<std::string> WireClient::blockAfter(const std::string& header, int timeoutMs) {
+    const StrArgs sizes(header.substr(4), ":");
     const size_t u = std::stoul(sizes.str(0)), p = std::stoul(sizes.str(1)), t = std::stoul(sizes.str(2));
     std::string text;
     for (;;) {

@@ -30,6 +30,9 @@ public:
     // The content of the next server block (210 ... 211); nothing when the
     // next line is no block header or the block does not check out.
     std::optional<std::string> readBlock(int timeoutMs = 10000);
+    // The next answer: a block's content as readBlock gives it, or a line
+    // that begins no block (a 402, say) as it stands.
+    std::optional<std::string> readAnswer(int timeoutMs = 10000);
     // Whether the server closes the connection within the time (anything
     // still arriving is kept for readAll).
     bool waitForClose(int timeoutMs = 10000);
@@ -44,6 +47,7 @@ public:
 
 private:
     bool fill(int timeoutMs);
+    std::optional<std::string> blockAfter(const std::string& header, int timeoutMs);
     int fd_ = -1;
     std::string buffer_;
     bool eof_ = false;
