@@ -185,6 +185,21 @@ TEST_F(EndToEnd, EveryDoneFileIsTheOwnersFileAndNothingInDownloadedIsReplaced) {
     EXPECT_EQ(requester->waitForExit(), 0);
 }
 
+// A server whose password checks are all taken puts a login off; the
+// console program, which gives up on a refused password, keeps trying and
+// is in once checks can be made again.
+TEST_F(EndToEnd, ALoginPutOffByABusyServerIsMadeAgainLater) {
+    start([](ServerConfig& c) { c.passwordQueue = 0; });  // no check can wait: every one is put off
+    auto box = UserFolder("jonas\njonas@example.org\njonas-pw\nKaunas\n1\n");
+    auto node = Console(*box, address);
+    ASSERT_TRUE(WaitUntil([&] { return server->logged("login for jonas put off"); }, 60000)) << node->err();
+    restart();
+    ASSERT_TRUE(WaitUntil([&] { return server->logged("jonas logged in"); }, 60000)) << node->err();
+    EXPECT_NE(node->err().find("the server is full"), std::string::npos) << node->err();
+    node->write("quit\n");
+    EXPECT_EQ(node->waitForExit(), 0);
+}
+
 TEST_F(EndToEnd, AFullDiskLeavesTheDownloadWaitingAndALaterRunFinishesIt) {
     sandbox.mkdir("ftp");
     FtpServer ftp(address, sandbox.path("ftp"));
