@@ -25,7 +25,6 @@ constexpr int kTickParts = 20;
 constexpr auto kTickPartInterval = kTickInterval / kTickParts;
 // A listener that cannot accept (no descriptor even in reserve) rests this long.
 constexpr auto kListenerPause = std::chrono::milliseconds(250);
-constexpr auto kNoteInterval = std::chrono::seconds(10);
 
 // Tokens of what epoll watches: the wake pipe, listeners, watched
 // descriptors, and connections by their id (which start above the rest).
@@ -75,7 +74,7 @@ void Connection::closeNow() {
 }
 
 EventLoop::EventLoop(ServerLog log)
-    : log_(std::move(log)), poller_(std::make_unique<EpollPoller>()), nextId_(kFirstConnectionId) {
+    : log_(std::move(log)), noted_(log_), poller_(std::make_unique<EpollPoller>()), nextId_(kFirstConnectionId) {
     int fds[2];
     if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
         wakeRead_ = fds[0];
@@ -135,28 +134,12 @@ void EventLoop::stop() {
     [[maybe_unused]] ssize_t n = ::write(wakeWrite_, &byte, 1);
 }
 
-void EventLoop::note(const std::string& key, const std::string& line) {
-    const auto now = Clock::now();
-    // Keys name addresses: many addresses must not grow the table for good.
-    if (noted_.size() > 1024)
-        for (auto it = noted_.begin(); it != noted_.end();)
-            it = now - it->second.first >= kNoteInterval && it->second.second == 0 ? noted_.erase(it) : std::next(it);
-    auto& [last, suppressed] = noted_[key];
-    if (last != Clock::time_point() && now - last < kNoteInterval) {
-        ++suppressed;
-        return;
-    }
-    log_(suppressed ? line + " (and " + std::to_string(suppressed) + " more like it)" : line);
-    last = now;
-    suppressed = 0;
-}
-
 template <typename Step>
 void EventLoop::guarded(Connection& c, Step step) {
     try {
         step();
     } catch (const std::bad_alloc&) {
-        note("memory",
+        noted_.note("memory",
              "out of memory serving connection " + std::to_string(c.id()) + " from " + c.peer() + "; closing it");
         c.out_.clear();
         c.out_.shrink_to_fit();
@@ -215,7 +198,7 @@ bool EventLoop::admit(Listener& l, int fd, const std::string& peer) {
     size_t& fromHost = l.perHost[peer];
     if (l.count < l.limits.connections && fromHost < l.limits.perHost) return true;
     if (fromHost == 0) l.perHost.erase(peer);
-    note("limit " + l.limits.name + peer,
+    noted_.note("limit " + l.limits.name + peer,
          l.limits.name + ": " +
              (l.count >= l.limits.connections ? "connection limit reached" : "too many connections from " + peer) +
              "; turning " + peer + " away");
@@ -229,7 +212,7 @@ bool EventLoop::acceptWithReserve(Listener& l) {
     // Out of descriptors: give up the spare one for a moment to take the
     // waiting connection off the queue and close it, so the listener does
     // not stay readable and spin the loop.
-    note("descriptors", l.limits.name + ": out of file descriptors (" + std::string(std::strerror(errno)) +
+    noted_.note("descriptors", l.limits.name + ": out of file descriptors (" + std::string(std::strerror(errno)) +
                             "); turning connections away");
     if (reserveFd_ < 0) return false;
     ::close(reserveFd_);
@@ -260,7 +243,7 @@ void EventLoop::acceptFrom(size_t index) {
                 return;
             }
             if (errno == ENOBUFS || errno == ENOMEM) {
-                note("descriptors", l.limits.name + ": cannot accept: " + std::strerror(errno));
+                noted_.note("descriptors", l.limits.name + ": cannot accept: " + std::strerror(errno));
                 pause(l, Clock::now());
             }
             return;
@@ -275,7 +258,7 @@ void EventLoop::acceptFrom(size_t index) {
             connection = std::make_unique<Connection>(nextId_++, fd, text, this);
         } catch (const std::bad_alloc&) {
             ::close(fd);
-            note("memory", l.limits.name + ": out of memory; turning " + std::string(text) + " away");
+            noted_.note("memory", l.limits.name + ": out of memory; turning " + std::string(text) + " away");
             continue;
         }
         Connection& c = *connection;
@@ -419,7 +402,7 @@ void EventLoop::enforceBudget() {
         Connection* largest = nullptr;
         for (auto& [id, c] : connections_)
             if (!largest || c->accounted_ > largest->accounted_) largest = c.get();
-        note("budget", "buffers hold " + std::to_string(buffered_ >> 10) + " KiB, over the budget of " +
+        noted_.note("budget", "buffers hold " + std::to_string(buffered_ >> 10) + " KiB, over the budget of " +
                            std::to_string(budget_ >> 10) + " KiB: closing connection " + std::to_string(largest->id_) +
                            " from " + largest->peer_ + ", which holds " + std::to_string(largest->accounted_ >> 10) +
                            " KiB");

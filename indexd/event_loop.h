@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "indexd/repeated_log.h"
 #include "indexd/server_log.h"
 
 using Clock = std::chrono::steady_clock;
@@ -168,9 +169,9 @@ private:
     // memory for is dropped, the server goes on.
     template <typename Step>
     void guarded(Connection& connection, Step step);
-    void note(const std::string& key, const std::string& line);
 
     ServerLog log_;
+    RepeatedLog noted_;  // refusals and faults: a line of a kind at most every ten seconds
     std::unique_ptr<EpollPoller> poller_;
     std::vector<Listener> listeners_;
     std::vector<Watched> watched_;
@@ -184,6 +185,4 @@ private:
     uint64_t tickedUpTo_ = 0;  // the id of the last connection ticked this second
     size_t budget_ = std::numeric_limits<size_t>::max();
     size_t buffered_ = 0;
-    // Log lines of one kind at most every few seconds, with a count of the rest.
-    std::map<std::string, std::pair<Clock::time_point, size_t>> noted_;
 };

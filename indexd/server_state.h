@@ -14,6 +14,7 @@
 #include "indexd/host_budget.h"
 #include "indexd/list_budget.h"
 #include "indexd/login_throttle.h"
+#include "indexd/repeated_log.h"
 #include "indexd/server_config.h"
 #include "indexd/server_limits.h"
 #include "indexd/server_log.h"
@@ -38,6 +39,7 @@ struct ServerState {
     ServerState(const ServerConfig& c, ServerLog l, Store& s, PasswordWorker& p)
         : config(c),
           log(std::move(l)),
+          repeated(log),
           store(s),
           passwords(p),
           ftpServers(c.ftpList()),
@@ -46,6 +48,7 @@ struct ServerState {
 
     const ServerConfig& config;
     ServerLog log;
+    RepeatedLog repeated;  // for lines that a crowd of clients makes at once
     Store& store;
     PasswordWorker& passwords;
     const std::vector<std::string> ftpServers;
