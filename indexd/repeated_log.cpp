@@ -1,7 +1,6 @@
 #include "indexd/repeated_log.h"
 
-void RepeatedLog::note(const std::string& kind, const std::string& line) {
-    const auto now = Clock::now();
+void RepeatedLog::note(const std::string& kind, const std::string& line, Clock::time_point now) {
     if (noted_.size() > 1024)
         for (auto it = noted_.begin(); it != noted_.end();)
             it = now - it->second.first >= kInterval && it->second.second == 0 ? noted_.erase(it) : std::next(it);

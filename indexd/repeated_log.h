@@ -19,7 +19,7 @@ public:
     static constexpr auto kInterval = std::chrono::seconds(10);
 
     explicit RepeatedLog(ServerLog log) : log_(std::move(log)) {}
-    void note(const std::string& kind, const std::string& line);
+    void note(const std::string& kind, const std::string& line, Clock::time_point now = Clock::now());
 
 private:
     ServerLog log_;
