@@ -76,7 +76,8 @@ Outcome Storm(size_t users) {
     std::priority_queue<Due, std::vector<Due>, std::greater<>> due;
     const Clock::time_point start = Clock::now();
     std::mt19937_64 random(11);
-    std::uniform_int_distribution<long> within(0, std::chrono::duration_cast<std::chrono::microseconds>(kComeBack).count());
+    std::uniform_int_distribution<long> within(
+        0, std::chrono::duration_cast<std::chrono::microseconds>(kComeBack).count());
     for (size_t u = 0; u < users; ++u) {
         const Clock::time_point at = start + std::chrono::microseconds(within(random));
         who[u].firstTry = at;

@@ -89,11 +89,11 @@ void Measure(size_t users, size_t listsPerUser, size_t filesPerList, size_t inFl
     const std::string log = std::string(dir) + "/indexd.log";
     // The lists' memory share is an estimate of about 650 bytes a file: room for all.
     const size_t memoryMiB = std::max<size_t>(2048, files * 1000 / 3 * 4 / (1u << 20));
-    const pid_t server = StartIndexServer(SONDREL_INDEXD_PATH, kAddress,
-                                          {"--db", std::string(dir) + "/indexd.db", "--max-users",
-                                           std::to_string(users + 16), "--memory", std::to_string(memoryMiB),
-                                           "--idle-limit", "86400", "--http-port", "0", "--password-hash", "minimal"},
-                                          log);
+    const pid_t server = StartIndexServer(
+        SONDREL_INDEXD_PATH, kAddress,
+        {"--db", std::string(dir) + "/indexd.db", "--max-users", std::to_string(users + 16), "--memory",
+         std::to_string(memoryMiB), "--idle-limit", "86400", "--http-port", "0", "--password-hash", "minimal"},
+        log);
     const std::string pid = std::to_string(server);
     std::printf("\n== %zu users x %zu files (%zu files), %zu logging in at a time\n", users,
                 listsPerUser * filesPerList, files, inFlight);

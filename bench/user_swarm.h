@@ -6,8 +6,8 @@
 // user's sockets serve one exchange at a time (WireSocket::exchange).
 #pragma once
 
-#include <poll.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/resource.h>
 

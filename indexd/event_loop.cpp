@@ -139,8 +139,8 @@ void EventLoop::guarded(Connection& c, Step step) {
     try {
         step();
     } catch (const std::bad_alloc&) {
-        noted_.note("memory",
-             "out of memory serving connection " + std::to_string(c.id()) + " from " + c.peer() + "; closing it");
+        noted_.note("memory", "out of memory serving connection " + std::to_string(c.id()) + " from " + c.peer() +
+                                  "; closing it");
         c.out_.clear();
         c.out_.shrink_to_fit();
         c.outSent_ = 0;
@@ -198,10 +198,11 @@ bool EventLoop::admit(Listener& l, int fd, const std::string& peer) {
     size_t& fromHost = l.perHost[peer];
     if (l.count < l.limits.connections && fromHost < l.limits.perHost) return true;
     if (fromHost == 0) l.perHost.erase(peer);
-    noted_.note("limit " + l.limits.name + peer,
-         l.limits.name + ": " +
-             (l.count >= l.limits.connections ? "connection limit reached" : "too many connections from " + peer) +
-             "; turning " + peer + " away");
+    noted_.note(
+        "limit " + l.limits.name + peer,
+        l.limits.name + ": " +
+            (l.count >= l.limits.connections ? "connection limit reached" : "too many connections from " + peer) +
+            "; turning " + peer + " away");
     if (!l.limits.refusal.empty()) [[maybe_unused]]
         ssize_t n = ::send(fd, l.limits.refusal.data(), l.limits.refusal.size(), MSG_NOSIGNAL);
     ::close(fd);
@@ -213,7 +214,7 @@ bool EventLoop::acceptWithReserve(Listener& l) {
     // waiting connection off the queue and close it, so the listener does
     // not stay readable and spin the loop.
     noted_.note("descriptors", l.limits.name + ": out of file descriptors (" + std::string(std::strerror(errno)) +
-                            "); turning connections away");
+                                   "); turning connections away");
     if (reserveFd_ < 0) return false;
     ::close(reserveFd_);
     reserveFd_ = -1;
@@ -403,9 +404,9 @@ void EventLoop::enforceBudget() {
         for (auto& [id, c] : connections_)
             if (!largest || c->accounted_ > largest->accounted_) largest = c.get();
         noted_.note("budget", "buffers hold " + std::to_string(buffered_ >> 10) + " KiB, over the budget of " +
-                           std::to_string(budget_ >> 10) + " KiB: closing connection " + std::to_string(largest->id_) +
-                           " from " + largest->peer_ + ", which holds " + std::to_string(largest->accounted_ >> 10) +
-                           " KiB");
+                                  std::to_string(budget_ >> 10) + " KiB: closing connection " +
+                                  std::to_string(largest->id_) + " from " + largest->peer_ + ", which holds " +
+                                  std::to_string(largest->accounted_ >> 10) + " KiB");
         largest->closeNow_ = true;
         erase(*largest);
     }

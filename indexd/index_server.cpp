@@ -37,7 +37,8 @@ IndexServer::~IndexServer() {
 bool IndexServer::start(std::string& error) {
     store_ = Store::Open(config_.database, error);
     if (!store_) return false;
-    passwords_ = std::make_unique<PasswordWorker>(config_.passwordLimits, config_.passwordThreads, config_.passwordQueue);
+    passwords_ =
+        std::make_unique<PasswordWorker>(config_.passwordLimits, config_.passwordThreads, config_.passwordQueue);
     state_ = std::make_unique<ServerState>(config_, log_, *store_, *passwords_);
     ServerState& state = *state_;
     const size_t descriptors = RaiseDescriptorLimit();

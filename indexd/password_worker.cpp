@@ -14,8 +14,7 @@ PasswordWorker::Limits PasswordWorker::Minimal() {
     return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
 }
 
-PasswordWorker::PasswordWorker(Limits limits, int threads, size_t maxQueued)
-    : limits_(limits), maxQueued_(maxQueued) {
+PasswordWorker::PasswordWorker(Limits limits, int threads, size_t maxQueued) : limits_(limits), maxQueued_(maxQueued) {
     if (sodium_init() < 0) std::abort();  // no safe way on without the library
     int fds[2];
     if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {

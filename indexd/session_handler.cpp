@@ -236,8 +236,8 @@ void SessionHandler::refuseLogin(const std::string& reason) {
 void SessionHandler::comeBackLater(const std::string& name, const std::string& why) {
     pending_.reset();
     awaitingPassword_ = false;
-    state_.repeated.note("put off", "session " + std::to_string(connection_.id()) + ": login for " + name +
-                                        " put off: " + why);
+    state_.repeated.note("put off",
+                         "session " + std::to_string(connection_.id()) + ": login for " + name + " put off: " + why);
     reply("402 Server is busy");
     connection_.closeAfterSending();
 }

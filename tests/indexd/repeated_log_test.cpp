@@ -1,9 +1,9 @@
 // Lines that a crowd of clients makes at once: one of a kind every ten
 // seconds, the next one counting those left out.
 
-#include <gtest/gtest.h>
-
 #include "indexd/repeated_log.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
