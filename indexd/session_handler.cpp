@@ -319,16 +319,25 @@ void SessionHandler::registered(bool ok, const UserRecord& profile, const std::s
     }
     // Someone registered the name meanwhile: this login needs that password.
     std::optional<UserRecord> known = state_.store.findUser(profile.name);
+    if (!known) {
+        comeBackLater(profile.name, "the new user could not be stored");
+        return;
+    }
+    if (!state_.logins.startCheck(connection_.peer())) {
+        comeBackLater(profile.name, "its address has checks running");
+        return;
+    }
+    const std::string host = connection_.peer(), key = NameKey(profile.name);
     std::weak_ptr<bool> alive = alive_;
-    if (!known || !state_.logins.startCheck(connection_.peer()) ||
-        !state_.passwords.verify(
-            password, known->passwordHash,
-            [this, alive, state = &state_, host = connection_.peer(), key = NameKey(profile.name), profile](
-                bool ok, const std::string&) {
-                state->logins.finished(host, key, ok ? LoginThrottle::Outcome::Matched : LoginThrottle::Outcome::Failed,
-                                       Clock::now());
-                if (!alive.expired()) passwordChecked(ok, profile);
-            })) {
+    const bool queued = state_.passwords.verify(
+        password, known->passwordHash, [this, alive, state = &state_, host, key, profile](bool ok, const std::string&) {
+            state->logins.finished(host, key, ok ? LoginThrottle::Outcome::Matched : LoginThrottle::Outcome::Failed,
+                                   Clock::now());
+            if (!alive.expired()) passwordChecked(ok, profile);
+        });
+    if (!queued) {
+        // Not made: not counted against the address (two such, and it could never log in again).
+        state_.logins.finished(host, key, LoginThrottle::Outcome::NoCheck, Clock::now());
         comeBackLater(profile.name, "every password check is taken");
     }
 }
