@@ -19,11 +19,10 @@ inline bool SetBit(std::vector<uint64_t>& bits, uint32_t id) {
     return added;
 }
 
-inline size_t CountBits(const std::vector<uint64_t>& bits) {
-    size_t n = 0;
-    for (uint64_t word : bits) n += static_cast<size_t>(__builtin_popcountll(word));
-    return n;
-}
+// The ids set (with the processor's popcount where it has one: the
+// portable count is some ten times slower, a large share of a search that
+// counts the candidates of ten million files).
+size_t CountBits(const std::vector<uint64_t>& bits);
 
 // Calls each(id) for the ids set, ascending.
 template <class Each>
