@@ -44,7 +44,6 @@ struct Returning {
     WireSocket session;
     bool greeted = false;
     Clock::time_point firstTry, sentAt;
-    int putOff = 0;
 };
 
 struct Outcome {
@@ -119,24 +118,20 @@ Outcome Storm(size_t users) {
             while (r.session.open()) {
                 const std::optional<WireReply> reply = r.session.receive();
                 if (!reply) break;
+                // 402 (full at the door, or the login put off) and 401: back later.
+                const bool full = reply->line.rfind("402 ", 0) == 0, timedOut = reply->line.rfind("401 ", 0) == 0;
+                if (full || timedOut) {
+                    ++(full ? out.putOff : out.timedOut);
+                    again(u, now);
+                    break;
+                }
                 if (!r.greeted) {
-                    if (reply->line.rfind("402 ", 0) == 0) {  // full at the door
-                        ++out.putOff, ++r.putOff;
-                        again(u, now);
-                        break;
-                    }
                     if (reply->line.rfind("201 ", 0) != 0) WireSocket::Fail(("greeting: " + reply->line).c_str());
                     r.greeted = true;
                     r.session.queue("230 USERDATA user" + std::to_string(u) + ":u@example.org:pw:Vilnius:1\n");
                     r.session.flush();
                     r.sentAt = now;
                     continue;
-                }
-                if (reply->line.rfind("402 ", 0) == 0 || reply->line.rfind("401 ", 0) == 0) {
-                    ++(reply->line[2] == '2' ? out.putOff : out.timedOut);
-                    ++r.putOff;
-                    again(u, now);
-                    break;
                 }
                 const std::string said = reply->block() ? reply->content() : reply->line;
                 if (said.rfind("USER OK", 0) == 0) {
@@ -190,13 +185,9 @@ int main(int argc, char** argv) {
     std::printf("   put off %zu times (402), timed out %zu times (401); users lost %zu\n", o.putOff, o.timedOut,
                 o.lost);
     for (const auto& [answer, count] : o.lostBy) std::printf("      %zu lost to \"%s\"\n", count, answer.c_str());
-    const std::vector<double> waitSeconds = [&] {
-        std::vector<double> s;
-        for (double ms : o.waitMs) s.push_back(ms / 1000.0);
-        return s;
-    }();
-    const Spread w = Of(waitSeconds);
-    std::printf("   wait from the first attempt: median %.1f s, p99 %.1f s, max %.1f s\n", w.median, w.p99, w.max);
+    const Spread w = Of(o.waitMs);
+    std::printf("   wait from the first attempt: median %.1f s, p99 %.1f s, max %.1f s\n", w.median / 1000,
+                w.p99 / 1000, w.max / 1000);
     std::printf("   the login that got in    %s\n", Shown(Of(o.answerMs)).c_str());
     std::printf("   keep-alive meanwhile     %s (%zu)\n", Shown(Of(monitor.times(1))).c_str(), monitor.times(1).size());
     std::printf("   server resident %.0f MiB more, peak %.0f MiB\n", double(RssKiB(pid) - rssBefore) / 1024.0,

@@ -239,8 +239,9 @@ private:
 };
 
 // Descriptors: the server and this program each need up to two for every
-// user (a session and a search connection). Raises the limit when it is too low for `users` and it may (as root with
-// CAP_SYS_RESOURCE); the users that fit in what it is then.
+// user (a session and a search connection). Raises the limit when it is too
+// low for `users` and it may (as root with CAP_SYS_RESOURCE); the users that
+// fit in what it is then.
 inline size_t FitDescriptors(size_t users) {
     const size_t wanted = 2 * users + 1024;
     rlimit limit{};

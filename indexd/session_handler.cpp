@@ -242,6 +242,11 @@ void SessionHandler::comeBackLater(const std::string& name, const std::string& w
     connection_.closeAfterSending();
 }
 
+void SessionHandler::checkNotTaken(const std::string& host, const std::string& key, const std::string& name) {
+    state_.logins.finished(host, key, LoginThrottle::Outcome::NoCheck, Clock::now());
+    comeBackLater(name, "every password check is taken");
+}
+
 void SessionHandler::tryLogin(Clock::time_point now) {
     const std::string& host = connection_.peer();
     const std::string& name = pending_->profile.name;
@@ -290,10 +295,7 @@ void SessionHandler::tryLogin(Clock::time_point now) {
                                            sodium_memzero(kept.data(), kept.size());
                                        });
     }
-    if (!queued) {
-        learn(Outcome::NoCheck);
-        comeBackLater(name, "every password check is taken");
-    }
+    if (!queued) checkNotTaken(host, login->key, name);
 }
 
 void SessionHandler::registered(bool ok, const UserRecord& profile, const std::string& password,
@@ -335,11 +337,7 @@ void SessionHandler::registered(bool ok, const UserRecord& profile, const std::s
                                    Clock::now());
             if (!alive.expired()) passwordChecked(ok, profile);
         });
-    if (!queued) {
-        // Not made: not counted against the address (two such, and it could never log in again).
-        state_.logins.finished(host, key, LoginThrottle::Outcome::NoCheck, Clock::now());
-        comeBackLater(profile.name, "every password check is taken");
-    }
+    if (!queued) checkNotTaken(host, key, profile.name);
 }
 
 void SessionHandler::passwordChecked(bool ok, const UserRecord& profile) {

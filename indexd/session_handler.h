@@ -69,6 +69,9 @@ private:
     void refuseLogin(const std::string& reason);
     // A login that cannot be checked now: the client is to come back later.
     void comeBackLater(const std::string& name, const std::string& why);
+    // A check started for the address that the workers would not take: it
+    // is not counted against the address, and the client comes back later.
+    void checkNotTaken(const std::string& host, const std::string& key, const std::string& name);
     void passwordChecked(bool ok, const UserRecord& profile);
     void registered(bool ok, const UserRecord& profile, const std::string& password, const std::string& hash);
     void completeLogin(const UserRecord& profile);
