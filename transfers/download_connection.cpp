@@ -14,6 +14,7 @@
 #include "profile/person.h"
 #include "transfers/ftp_login.h"
 #include "transfers/partial_file.h"
+#include "transfers/request_queue.h"
 #include "transfers/transfer_names.h"
 #include "transfers/transfer_row.h"
 
@@ -128,7 +129,7 @@ bool TMyDownloadConnection::Deliver(int row) {
         status = "Done: " + placed;
     }
     const TListItem& item = list.Item(row);
-    owner->requestQueue.push_back(DeleteLine(item.subItem(kColumnUser), item.subItem(kColumnFile)));
+    QueueRequestLine(owner->requestQueue, DeleteLine(item.subItem(kColumnUser), item.subItem(kColumnFile)));
     SetTransferState(list, row, kImageFinished, status);
     return true;
 }

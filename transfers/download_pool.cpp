@@ -2,6 +2,7 @@
 
 #include "app/main_form.h"
 #include "platform/dialogs.h"
+#include "transfers/request_queue.h"
 #include "transfers/transfer_names.h"
 #include "transfers/transfer_row.h"
 
@@ -50,7 +51,7 @@ void TMyDownloadPool::CancelDownload(int id) {
     // Without a row the download's own fields say the same.
     const std::string fileOwner = row >= 0 ? owner->downloadListView.Item(row).subItem(kColumnUser) : connection->user;
     const std::string file = row >= 0 ? owner->downloadListView.Item(row).subItem(kColumnFile) : connection->fileName;
-    owner->requestQueue.push_back(connection->DeleteLine(fileOwner, file));
+    QueueRequestLine(owner->requestQueue, connection->DeleteLine(fileOwner, file));
     if (row >= 0) owner->downloadListView.Delete(row);
     // The partial file stays in Downloaded/Temp for a later request to resume.
     transferSlots.Free(id);

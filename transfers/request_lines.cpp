@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "profile/person.h"
 #include "transfers/download_pool.h"
+#include "transfers/request_queue.h"
 #include "transfers/transfer_names.h"
 #include "transfers/transfer_row.h"
 #include "transfers/upload_pool.h"
@@ -62,8 +63,8 @@ void TMainForm::downloadButton1Click() {
     }
     downloadPool->AddDownload(host, fileName, size, result.caption);  // a full engine says so itself
     const std::string me = person ? person->name : std::string();
-    requestQueue.push_back("230 REQUEST|INSERT|" + me + "|" + result.caption + "|" + fileName + "|" + size + "|" +
-                           ftpServer + "|");
+    QueueRequestLine(requestQueue, "230 REQUEST|INSERT|" + me + "|" + result.caption + "|" + fileName + "|" + size +
+                                       "|" + ftpServer + "|");
 }
 
 void TMainForm::SendMp3RequestTimer() {

@@ -60,7 +60,9 @@ TEST_F(RequestLines, TheDownloadActionAddsARowAndQueuesTheInsertLine) {
     EXPECT_EQ(dialogs.messages[0].caption, "Sondrel");
     EXPECT_EQ(dialogs.messages[0].icon, TMsgIcon::Information);
     EXPECT_EQ(downloads().Count(), 1);
-    EXPECT_EQ(form->requestQueue.size(), 2u);  // the INSERT and the DELETE of the first
+    // Done before its INSERT went out: neither line is sent, and the owner is
+    // never asked for a file that is here already.
+    EXPECT_TRUE(form->requestQueue.empty());
     EXPECT_EQ(form->foundMp3List.Item(1).imageIndex, 5);
 
     form->foundMp3List.setSelected(-1);
@@ -132,6 +134,72 @@ TEST_F(RequestLines, QueuedRequestsGoOutOneAtATimeNewestFirst) {
     EXPECT_TRUE(form->requestQueue.empty());
     ASSERT_TRUE(WaitUntil([&] { return form->downloadLabel.Text() == "mp3 request is succesfully sent"; }));
 }
+
+// What the index server hears of a request, whatever the user does while
+// its lines wait: a cancel never arrives before the request it cancels.
+struct RequestOrderCase {
+    const char* name;
+    // "download F" (the result row of F), "cancel F" (its download row),
+    // "send" (every queued line, one per answer).
+    std::vector<std::string> steps;
+    std::vector<std::string> heard;  // "INSERT F" / "DELETE F", in order
+};
+
+void PrintTo(const RequestOrderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RequestOrder : public RequestLines, public ::testing::WithParamInterface<RequestOrderCase> {};
+
+TEST_P(RequestOrder, TheServerHearsEachRequestsLinesInTheOrderTheyWereMade) {
+    results(address + "|jonas|A|S|Al|2001|128|100|NULL|a.mp3\r\n" + address +
+            "|ona|A|S|Al|2001|128|200|NULL|b.mp3\r\n");
+    ASSERT_TRUE(ConnectAndLogIn(*form, *server));
+    form->SendMp3Request.stop();
+    form->UploadListRefresh.stop();
+    for (const std::string& step : GetParam().steps) {
+        const std::string file = step.substr(step.find(' ') + 1);
+        if (step.rfind("download ", 0) == 0) {
+            press(file == "a.mp3" ? 0 : 1);
+        } else if (step.rfind("cancel ", 0) == 0) {
+            select(downloads(), file);
+            form->CancelDownloadButtonClick();
+        } else {
+            while (!form->requestQueue.empty()) {
+                form->SendMp3RequestTimer();
+                ASSERT_TRUE(WaitUntil([&] { return form->requestState == -1; }));
+                form->SendMp3Request.stop();
+            }
+        }
+    }
+    EXPECT_TRUE(form->requestQueue.empty());
+    RunEventsFor(100);
+    std::vector<std::string> heard;
+    for (const std::string& line : server->lines(S::Session)) {
+        if (line.rfind("230 REQUEST|", 0) != 0) continue;
+        const std::string kind = line.substr(12, 6);
+        const size_t fileStart = line.find(".mp3|") == std::string::npos ? 0 : line.rfind('|', line.find(".mp3|")) + 1;
+        heard.push_back(kind + " " + line.substr(fileStart, line.find(".mp3|") + 4 - fileStart));
+    }
+    EXPECT_EQ(heard, GetParam().heard);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RequestOrder,
+    ::testing::Values(
+        RequestOrderCase{"CancelledBeforeSentIsNeverHeard", {"download a.mp3", "cancel a.mp3", "send"}, {}},
+        RequestOrderCase{"OnlyTheCancelledOneIsDropped",
+                         {"download a.mp3", "download b.mp3", "cancel a.mp3", "send"},
+                         {"INSERT b.mp3"}},
+        RequestOrderCase{
+            "OthersKeepNewestFirst", {"download a.mp3", "download b.mp3", "send"}, {"INSERT b.mp3", "INSERT a.mp3"}},
+        RequestOrderCase{"CancelAfterSendingIsHeardAfterTheRequest",
+                         {"download a.mp3", "send", "cancel a.mp3", "send"},
+                         {"INSERT a.mp3", "DELETE a.mp3"}},
+        RequestOrderCase{"RequestedAgainBeforeTheCancelLeftComesAfterIt",
+                         {"download a.mp3", "send", "cancel a.mp3", "download a.mp3", "download b.mp3", "send"},
+                         {"INSERT a.mp3", "INSERT b.mp3", "DELETE a.mp3", "INSERT a.mp3"}}),
+    [](const ::testing::TestParamInfo<RequestOrderCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RequestLines, TheUploadListIsAskedForOnlyWhenTheSessionIsIdle) {
     ASSERT_TRUE(ConnectAndLogIn(*form, *server));
