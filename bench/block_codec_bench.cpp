@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "codec_sample.h"
-#include "session/block_codec.h"
+#include "protocol/block_codec.h"
 
 namespace {
 

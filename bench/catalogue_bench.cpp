@@ -32,9 +32,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "indexd/file_index.h"
-#include "indexd/plain_catalogue.h"
-#include "indexd/search_query.h"
+#include "indexd/index/file_index.h"
+#include "indexd/catalogue/plain_catalogue.h"
+#include "indexd/index/search_query.h"
 #include "support/generated_catalogue.h"
 #include "text/case_fold.h"
 

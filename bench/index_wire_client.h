@@ -18,8 +18,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/str_args.h"
-#include "session/block_codec.h"
+#include "protocol/str_args.h"
+#include "protocol/block_codec.h"
 
 // The loopback address a benchmark's client number `from` connects from:
 // one address each, as users come from hosts of their own (127.1.x.y).

@@ -32,13 +32,13 @@
 #include <thread>
 #include <vector>
 
-#include "indexd/data_blocks.h"
-#include "indexd/password_worker.h"
-#include "indexd/search_handler.h"
-#include "indexd/search_query.h"
-#include "indexd/server_state.h"
-#include "indexd/store.h"
-#include "session/block_codec.h"
+#include "indexd/ports/data_blocks.h"
+#include "indexd/auth/password_worker.h"
+#include "indexd/ports/search_handler.h"
+#include "indexd/index/search_query.h"
+#include "indexd/ports/server_state.h"
+#include "indexd/store/store.h"
+#include "protocol/block_codec.h"
 
 namespace {
 

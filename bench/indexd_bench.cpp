@@ -22,10 +22,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/str_args.h"
+#include "protocol/str_args.h"
 #include "index_wire_client.h"
 #include "indexd/index_server.h"
-#include "session/block_codec.h"
+#include "protocol/block_codec.h"
 
 namespace {
 

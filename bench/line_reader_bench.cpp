@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "session/block_codec.h"
+#include "protocol/block_codec.h"
 #include "session/line_reader.h"
 
 namespace {

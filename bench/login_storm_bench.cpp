@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "bench_process.h"
-#include "indexd/store.h"
+#include "indexd/store/store.h"
 #include "keep_alive_monitor.h"
 #include "user_swarm.h"
 

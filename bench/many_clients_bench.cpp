@@ -42,7 +42,7 @@
 #include <vector>
 
 #include "bench_process.h"
-#include "indexd/shared_file.h"
+#include "indexd/index/shared_file.h"
 #include "keep_alive_monitor.h"
 #include "support/generated_catalogue.h"
 #include "text/case_fold.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "session/block_codec.h"
+#include "protocol/block_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);

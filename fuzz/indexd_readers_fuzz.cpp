@@ -9,14 +9,14 @@
 #include <cstdlib>
 #include <memory>
 
-#include "indexd/data_blocks.h"
-#include "indexd/http_handler.h"
-#include "indexd/password_worker.h"
-#include "indexd/search_handler.h"
-#include "indexd/search_query.h"
-#include "indexd/server_state.h"
-#include "indexd/session_handler.h"
-#include "indexd/store.h"
+#include "indexd/ports/data_blocks.h"
+#include "indexd/ports/http_handler.h"
+#include "indexd/auth/password_worker.h"
+#include "indexd/ports/search_handler.h"
+#include "indexd/index/search_query.h"
+#include "indexd/ports/server_state.h"
+#include "indexd/ports/session_handler.h"
+#include "indexd/store/store.h"
 #include "support/fuzz_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/str_args.h"
+#include "protocol/str_args.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

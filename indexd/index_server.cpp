@@ -1,14 +1,14 @@
 #include "indexd/index_server.h"
 
-#include "indexd/event_loop.h"
-#include "indexd/http_handler.h"
-#include "indexd/password_worker.h"
-#include "indexd/probe_handler.h"
-#include "indexd/search_handler.h"
-#include "indexd/server_limits.h"
-#include "indexd/server_state.h"
-#include "indexd/session_handler.h"
-#include "indexd/store.h"
+#include "indexd/net/event_loop.h"
+#include "indexd/ports/http_handler.h"
+#include "indexd/auth/password_worker.h"
+#include "indexd/ports/probe_handler.h"
+#include "indexd/ports/search_handler.h"
+#include "indexd/limits/server_limits.h"
+#include "indexd/ports/server_state.h"
+#include "indexd/ports/session_handler.h"
+#include "indexd/store/store.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "indexd/server_config.h"
-#include "indexd/server_log.h"
+#include "indexd/core/server_config.h"
+#include "indexd/core/server_log.h"
 
 class EventLoop;
 class PasswordWorker;

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "app/main_form.h"
-#include "app/str_args.h"
+#include "protocol/str_args.h"
 #include "library/list_files.h"
 #include "platform/files.h"
 #include "profile/person.h"

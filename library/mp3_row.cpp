@@ -1,6 +1,6 @@
 #include "library/mp3_row.h"
 
-#include "app/str_args.h"
+#include "protocol/str_args.h"
 #include "library/id3v1.h"
 #include "library/id3v2.h"
 #include "platform/files.h"

@@ -1,6 +1,6 @@
 #include "profile/config_form.h"
 
-#include "app/str_args.h"
+#include "protocol/str_args.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/program_folder.h"

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "app/main_form.h"
-#include "app/str_args.h"
+#include "protocol/str_args.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "app/main_form.h"
-#include "app/str_args.h"
+#include "protocol/str_args.h"
 #include "platform/dialogs.h"
 #include "platform/random.h"
 

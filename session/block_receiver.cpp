@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/str_args.h"
-#include "session/block_codec.h"
+#include "protocol/str_args.h"
+#include "protocol/block_codec.h"
 
 namespace {
 

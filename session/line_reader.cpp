@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/str_args.h"
+#include "protocol/str_args.h"
 #include "net/tw_socket.h"
 
 LineReader::LineReader(BlockReceiver& block, ReplyHandler onReply, Log log)

@@ -1,6 +1,6 @@
 #include "session/outgoing_block.h"
 
-#include "session/block_codec.h"
+#include "protocol/block_codec.h"
 
 OutgoingBlock MakeClientBlock(std::string_view content) {
     OutgoingBlock block;

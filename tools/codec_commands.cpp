@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "session/block_codec.h"
+#include "protocol/block_codec.h"
 #include "tools/standard_io.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/main_form.h"
-#include "app/str_args.h"
+#include "protocol/str_args.h"
 #include "transfers/download_pool.h"
 #include "transfers/transfer_names.h"
 #include "transfers/transfer_row.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "app/main_form.h"
-#include "app/str_args.h"
+#include "protocol/str_args.h"
 #include "platform/dialogs.h"
 #include "profile/person.h"
 #include "transfers/download_pool.h"

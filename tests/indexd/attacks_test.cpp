@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "indexd/store.h"
+#include "indexd/store/store.h"
 #include "server_fixture.h"
 #include "support/wait.h"
 

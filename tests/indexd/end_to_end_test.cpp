@@ -3,7 +3,7 @@
 // second finds a file of the first, takes it, and receives it whole; the
 // fulfilled request leaves the server.
 
-#include "indexd/store.h"
+#include "indexd/store/store.h"
 #include "server_fixture.h"
 #include "support/file_size_limit.h"
 #include "support/ftp_server.h"

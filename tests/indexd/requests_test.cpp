@@ -1,7 +1,7 @@
 // File requests: the requester's download list, the owner's upload list,
 // their fulfilment, and what survives a restart.
 
-#include "indexd/store.h"
+#include "indexd/store/store.h"
 #include "server_fixture.h"
 
 namespace {

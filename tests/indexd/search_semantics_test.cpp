@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "indexd/catalogue.h"
-#include "indexd/search_query.h"
+#include "indexd/catalogue/catalogue.h"
+#include "indexd/index/search_query.h"
 #include "wire_client.h"
 
 namespace {

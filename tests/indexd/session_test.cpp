@@ -6,8 +6,8 @@
 #include <fstream>
 #include <set>
 
-#include "app/str_args.h"
-#include "indexd/store.h"
+#include "protocol/str_args.h"
+#include "indexd/store/store.h"
 #include "server_fixture.h"
 #include "support/wait.h"
 

@@ -2,7 +2,7 @@
 
 #include <regex>
 
-#include "indexd/chat_room.h"
+#include "indexd/chat/chat_room.h"
 #include "server_fixture.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include <chrono>
 
-#include "app/str_args.h"
-#include "session/block_codec.h"
+#include "protocol/str_args.h"
+#include "protocol/block_codec.h"
 
 WireClient::WireClient(const std::string& address, int port, const std::string& source) {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

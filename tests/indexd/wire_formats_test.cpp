@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "indexd/catalogue.h"
-#include "indexd/data_blocks.h"
-#include "indexd/session_handler.h"
-#include "indexd/store.h"
-#include "indexd/text_escape.h"
-#include "session/block_codec.h"
+#include "indexd/catalogue/catalogue.h"
+#include "indexd/ports/data_blocks.h"
+#include "indexd/ports/session_handler.h"
+#include "indexd/store/store.h"
+#include "indexd/ports/text_escape.h"
+#include "protocol/block_codec.h"
 #include "wire_client.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Result blocks on the search connection, the result loader and sorting.
 
-#include "app/str_args.h"
+#include "protocol/str_args.h"
 #include "support/session_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "session/block_codec.h"
+#include "protocol/block_codec.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "session/block_codec.h"
+#include "protocol/block_codec.h"
 
 namespace {
 

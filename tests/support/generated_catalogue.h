@@ -13,7 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "indexd/shared_file.h"
+#include "indexd/index/shared_file.h"
 #include "text/code_page.h"
 
 class GeneratedCatalogue {

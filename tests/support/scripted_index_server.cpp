@@ -16,7 +16,7 @@
 #include <regex>
 #include <thread>
 
-#include "session/block_codec.h"
+#include "protocol/block_codec.h"
 #include "support/wait.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <tuple>
 
-#include "session/block_codec.h"
+#include "protocol/block_codec.h"
 #include "support/program_process.h"
 #include "support/sandbox.h"
 

@@ -1,0 +1,332 @@
+#include "indexd/index/file_index.h"
+
+#include <algorithm>
+
+#include "indexd/index/byte_pair_signature.h"
+#include "text/case_fold.h"
+
+namespace {
+
+int Compare(std::string_view a, std::string_view b) {
+    return a.compare(b);
+}
+
+// Eight bytes of a text from `from` on (zeros past its end), as a number
+// that orders as they do.
+uint64_t BytesKey(std::string_view text, size_t from) {
+    uint64_t key = 0;
+    for (size_t i = from; i < from + 8; ++i)
+        key = key << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0);
+    return key;
+}
+
+}  // namespace
+
+FileIndex::FileIndex(size_t compactAfter, SearchTuning tuning)
+    : order_(OrderBefore{this}, OrderKeyOf{this}, OrderTouch{this}),
+      compactAfter_(compactAfter),
+      tuning_(tuning),
+      hot_(tuning.hotWords) {}
+
+FileIndex::TextKey FileIndex::KeyOfText(std::string_view folded) {
+    return {BytesKey(folded, 0), BytesKey(folded, 8)};
+}
+
+bool FileIndex::beforeAlike(const File& x, const File& y) const {
+    if (x.artistForm != y.artistForm)
+        if (int c = Compare(texts_[x.artist].folded, texts_[y.artist].folded)) return c < 0;
+    if (x.songKey != y.songKey) return x.songKey < y.songKey;
+    if (x.songForm != y.songForm)
+        if (int c = Compare(texts_[x.song].folded, texts_[y.song].folded)) return c < 0;
+    if (x.owner != y.owner) {
+        if (userKeys_[x.owner] != userKeys_[y.owner]) return userKeys_[x.owner] < userKeys_[y.owner];
+        return shelves_[x.owner]->user < shelves_[y.owner]->user;
+    }
+    return name(x) < name(y);
+}
+
+void FileIndex::logIn(const std::string& user) {
+    if (users_.count(user)) return;
+    uint32_t slot;
+    if (freeSlots_.empty()) {
+        slot = static_cast<uint32_t>(shelves_.size());
+        shelves_.emplace_back();
+        userKeys_.emplace_back();
+    } else {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+    }
+    shelves_[slot] = std::make_unique<Shelf>();
+    shelves_[slot]->user = user;
+    userKeys_[slot] = BytesKey(user, 0);
+    users_.emplace(user, slot);
+}
+
+void FileIndex::logOut(const std::string& user) {
+    auto it = users_.find(user);
+    if (it == users_.end()) return;
+    dropFiles(*shelves_[it->second]);
+    shelves_[it->second].reset();
+    freeSlots_.push_back(it->second);
+    users_.erase(it);
+    compactIfWasteful();
+}
+
+uint32_t FileIndex::add(uint32_t slot, const SharedFile& file, const uint64_t* hashes, const uint32_t* numbers,
+                        const SharedFile* previous) {
+    Shelf& shelf = *shelves_[slot];
+    const auto id = static_cast<uint32_t>(files_.size());
+    // A value the same as the file's before (the host always; in a folder's
+    // files the artist, album and year) is taken again by its id, unprobed.
+    const bool followsIt = previous && files_[id - 1].owner != kGone;
+    const File* before = followsIt ? &files_[id - 1] : nullptr;
+    const FileValues* valuesBefore = followsIt ? &fileValues_[id - 1] : nullptr;
+    auto take = [&](InternedStrings& strings, size_t k, std::string SharedFile::*field, const auto* record, auto held) {
+        if (InternedStrings::IsNumber(numbers[k])) return numbers[k];
+        const std::string& value = file.*field;
+        return record && previous->*field == value ? strings.again(record->*held) : strings.acquire(value, hashes[k]);
+    };
+    files_.prefetchAppend(kAppendAhead);
+    fileValues_.prefetchAppend(kAppendAhead);
+    nameSignatures_.prefetchAppend(kAppendAhead);
+    File f;
+    f.owner = slot;
+    f.artist = take(texts_, 0, &SharedFile::artist, before, &File::artist);
+    f.song = take(texts_, 1, &SharedFile::song, before, &File::song);
+    f.album = take(texts_, 2, &SharedFile::album, before, &File::album);
+    FileValues v;
+    v.host = take(values_, 3, &SharedFile::host, valuesBefore, &FileValues::host);
+    v.year = take(values_, 4, &SharedFile::year, valuesBefore, &FileValues::year);
+    v.quality = take(values_, 5, &SharedFile::quality, valuesBefore, &FileValues::quality);
+    v.size = take(values_, 6, &SharedFile::size, valuesBefore, &FileValues::size);
+    v.comment = take(values_, 7, &SharedFile::comment, valuesBefore, &FileValues::comment);
+    f.artistKey = KeyOfText(texts_[f.artist].folded);
+    f.songKey = KeyOfText(texts_[f.song].folded);
+    f.artistForm = texts_[f.artist].form;
+    f.songForm = texts_[f.song].form;
+    f.nameAt = static_cast<uint32_t>(shelf.names.size());
+    f.nameLength = static_cast<uint32_t>(file.file.size());
+    shelf.names += file.file;
+    files_.push_back(f);
+    fileValues_.push_back(v);
+    thread_local std::string foldedName;
+    FoldCaseInto(file.file, foldedName);
+    nameSignatures_.push_back(BytePairSignature(foldedName));
+    intake_.foldedNames += foldedName;
+    intake_.nameEnds.push_back(intake_.foldedNames.size());
+    ++live_;
+    return id;
+}
+
+void FileIndex::remove(uint32_t id, bool placed) {
+    if (placed && id < unplacedFrom_) order_.erase(id);
+    File& f = files_[id];
+    for (uint32_t t : {f.artist, f.song, f.album}) {
+        texts_.release(t);
+        if (texts_[t].refs == 0) textTerms_.forget(t);
+    }
+    const FileValues& held = fileValues_[id];
+    for (uint32_t v : {held.host, held.year, held.quality, held.size, held.comment}) values_.release(v);
+    shelves_[f.owner]->garbage += f.nameLength;
+    f.owner = kGone;
+    --live_;
+    ++gone_;
+}
+
+void FileIndex::dropFiles(Shelf& shelf) {
+    // Out of the order first, while every record still reads as it did when placed.
+    std::vector<uint32_t> placed;
+    for (uint32_t id : shelf.files)
+        if (id < unplacedFrom_) placed.push_back(id);
+    order_.erase(placed);
+    for (uint32_t id : shelf.files) remove(id, false);
+    shelf.files.clear();
+    shelf.files.shrink_to_fit();
+    shelf.byName.clear();
+    std::string().swap(shelf.names);
+    shelf.garbage = 0;
+}
+
+void FileIndex::packNames(Shelf& shelf) {
+    if (shelf.garbage < 4096 || shelf.garbage * 2 < shelf.names.size()) return;
+    std::string packed;
+    packed.reserve(shelf.names.size() - shelf.garbage);
+    for (uint32_t id : shelf.files) {
+        File& f = files_[id];
+        const std::string_view n = name(f);
+        f.nameAt = static_cast<uint32_t>(packed.size());
+        packed += n;
+    }
+    shelf.names.swap(packed);
+    shelf.garbage = 0;
+}
+
+size_t FileIndex::post(const std::string& user, std::vector<SharedFile> files, bool replace) {
+    auto it = users_.find(user);
+    if (it == users_.end()) return 0;
+    const uint32_t slot = it->second;
+    Shelf& shelf = *shelves_[slot];
+    if (replace) dropFiles(shelf);
+    // The new files are placed in the order together, once all are here.
+    unplacedFrom_ = static_cast<uint32_t>(files_.size());
+    // Every value of the batch is hashed first, so that while one file is
+    // taken, the values of those a few files on are already asked of the
+    // cache: their hash slots, then their entries, then their texts.
+    // Values held as their numbers are neither hashed nor asked for.
+    intake_.hashes.resize(files.size() * kHashed);
+    intake_.likely.assign(files.size() * kValues, IdHashSet::kNone);  // the first few are never asked ahead
+    for (size_t i = 0; i < files.size(); ++i) {
+        const SharedFile& f = files[i];
+        uint64_t* h = &intake_.hashes[i * kHashed];
+        uint32_t* likely = &intake_.likely[i * kValues];
+        size_t k = 0;
+        for (const std::string* v :
+             {&f.artist, &f.song, &f.album, &f.host, &f.year, &f.quality, &f.size, &f.comment, &f.file}) {
+            const auto number = k >= 3 && k < kValues ? InternedStrings::NumberId(*v) : std::nullopt;
+            if (number) likely[k] = *number;
+            h[k++] = number ? 0 : HashBytes(*v);
+        }
+    }
+    auto ask = [&](size_t i, auto&& step) {
+        if (i >= files.size()) return;
+        const uint64_t* h = &intake_.hashes[i * kHashed];
+        uint32_t* likely = &intake_.likely[i * kValues];
+        for (size_t k = 0; k < kValues; ++k)
+            if (!InternedStrings::IsNumber(likely[k])) step(k < 3 ? texts_ : values_, h[k], likely[k]);
+    };
+    intake_.foldedNames.clear();
+    intake_.nameEnds.assign(1, 0);
+    shelf.byName.reserve(std::min(shelf.files.size() + files.size(), kMaxFilesPerUser));
+    size_t taken = 0;
+    const SharedFile* previous = nullptr;  // the file taken last
+    for (size_t i = 0; i < files.size(); ++i) {
+        ask(i + 3 * kAhead, [](const InternedStrings& s, uint64_t h, uint32_t&) { s.prefetchSlot(h); });
+        ask(i + 2 * kAhead, [](const InternedStrings& s, uint64_t h, uint32_t& e) { e = s.prefetchEntry(h); });
+        ask(i + kAhead, [](const InternedStrings& s, uint64_t, uint32_t& e) { s.prefetchText(e); });
+        const SharedFile& file = files[i];
+        const uint64_t* hashes = &intake_.hashes[i * kHashed];
+        const uint32_t* numbers = &intake_.likely[i * kValues];
+        const uint64_t hash = hashes[8];
+        const uint32_t known =
+            shelf.byName.find(hash, [&](uint32_t index) { return name(files_[shelf.files[index]]) == file.file; });
+        if (known != IdHashSet::kNone) {
+            remove(shelf.files[known]);
+            shelf.files[known] = add(slot, file, hashes, numbers, previous);
+        } else {
+            if (shelf.files.size() >= kMaxFilesPerUser) continue;
+            shelf.files.push_back(add(slot, file, hashes, numbers, previous));
+            shelf.byName.insert(hash, static_cast<uint32_t>(shelf.files.size() - 1));
+        }
+        previous = &file;
+        ++taken;
+    }
+    addTerms();
+    std::vector<uint32_t> added;
+    for (uint32_t id = unplacedFrom_; id < files_.size(); ++id)
+        if (files_[id].owner != kGone) added.push_back(id);
+    order_.insert(std::move(added));
+    unplacedFrom_ = UINT32_MAX;
+    packNames(shelf);
+    compactIfWasteful();
+    return taken;
+}
+
+void FileIndex::addTerms() {
+    // The terms of the new files, all together (a file taken twice in the
+    // batch is gone the first time: its terms are not needed). A text's
+    // terms are found once; those of the files a few on are asked of the
+    // cache in two steps, where they are and then the terms.
+    constexpr size_t kAhead = 8;
+    intake_.files.clear();
+    intake_.known.clear();
+    const auto end = static_cast<uint32_t>(files_.size());
+    auto ask = [&](uint32_t id, auto&& step) {
+        if (id >= end) return;
+        const File& f = files_[id];
+        for (uint32_t text : {f.artist, f.song, f.album}) step(text);
+    };
+    for (uint32_t id = unplacedFrom_; id < end; ++id) {
+        ask(id + 2 * kAhead, [&](uint32_t text) { textTerms_.prefetchWhere(text); });
+        ask(id + kAhead, [&](uint32_t text) { textTerms_.prefetchTerms(text); });
+        const File& f = files_[id];
+        if (f.owner == kGone) continue;
+        const auto from = static_cast<uint32_t>(intake_.known.size());
+        for (uint32_t text : {f.artist, f.song, f.album}) {
+            uint32_t count = 0;
+            if (const uint32_t* terms = textTerms_.find(text, count)) {
+                intake_.known.insert(intake_.known.end(), terms, terms + count);
+                continue;
+            }
+            intake_.found.clear();
+            terms_.termsOf(texts_[text].folded, intake_.found);
+            textTerms_.note(text, intake_.found);
+            intake_.known.insert(intake_.known.end(), intake_.found.begin(), intake_.found.end());
+        }
+        const size_t n = id - unplacedFrom_;
+        const std::string_view foldedName =
+            std::string_view(intake_.foldedNames)
+                .substr(intake_.nameEnds[n], intake_.nameEnds[n + 1] - intake_.nameEnds[n]);
+        intake_.files.push_back({id, from, static_cast<uint32_t>(intake_.known.size()), foldedName});
+    }
+    terms_.add(intake_.files, intake_.known);
+}
+
+void FileIndex::compactIfWasteful() {
+    const bool idsRunOut = files_.size() > (UINT32_MAX / 4) * 3;
+    if (!idsRunOut && (gone_ < compactAfter_ || gone_ * 2 < live_)) return;
+    // Renumber the files that are here, in their old order, so every list
+    // stays ascending; in place (a new id is never above the old one), so
+    // that no new table is filled.
+    std::vector<uint32_t> newId(files_.size(), UINT32_MAX);
+    uint32_t next = 0;
+    for (uint32_t id = 0; id < files_.size(); ++id) {
+        if (files_[id].owner == kGone) continue;
+        newId[id] = next;
+        files_[next] = files_[id];
+        fileValues_[next] = fileValues_[id];
+        nameSignatures_[next] = nameSignatures_[id];
+        ++next;
+    }
+    files_.resize(next);
+    fileValues_.resize(next);
+    nameSignatures_.resize(next);
+    if (terms_.compact(newId)) textTerms_.clear();  // the terms have new ids
+    hot_.clear();
+    order_.renumber([&](uint32_t id) { return newId[id]; });
+    for (auto& shelf : shelves_)
+        if (shelf)
+            for (uint32_t& id : shelf->files) id = newId[id];
+    gone_ = 0;
+}
+
+SharedFile FileIndex::materialize(uint32_t id) const {
+    const File& f = files_[id];
+    const FileValues& v = fileValues_[id];
+    SharedFile s;
+    s.host = values_.text(v.host);
+    s.artist = texts_[f.artist].raw;
+    s.song = texts_[f.song].raw;
+    s.album = texts_[f.album].raw;
+    s.year = values_.text(v.year);
+    s.quality = values_.text(v.quality);
+    s.size = values_.text(v.size);
+    s.comment = values_.text(v.comment);
+    s.file = std::string(name(f));
+    if (const uint64_t n = values_.number(v.size); n != InternedStrings::kNoNumber) s.sizeBytes = n;
+    if (const uint64_t n = values_.number(v.quality); n != InternedStrings::kNoNumber) s.bitRate = n;
+    return s;
+}
+
+std::optional<SharedFile> FileIndex::find(const std::string& user, std::string_view fileName) const {
+    auto it = users_.find(user);
+    if (it == users_.end()) return std::nullopt;
+    const Shelf& shelf = *shelves_[it->second];
+    const uint32_t known = shelf.byName.find(
+        HashBytes(fileName), [&](uint32_t index) { return name(files_[shelf.files[index]]) == fileName; });
+    if (known == IdHashSet::kNone) return std::nullopt;
+    return materialize(shelf.files[known]);
+}
+
+FileIndex::Sizes FileIndex::sizes() const {
+    return {live_, terms_.termCount(), terms_.postingCount(), texts_.distinct(), values_.distinct()};
+}

@@ -1,0 +1,140 @@
+#include "indexd/index/interned_strings.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "indexd/core/wire_text.h"
+#include "text/case_fold.h"
+
+uint32_t InternedStrings::acquire(std::string_view raw) {
+    return acquire(raw, HashBytes(raw));
+}
+
+std::optional<uint32_t> InternedStrings::NumberId(std::string_view raw) {
+    if (raw.empty() || raw.size() > 10 || (raw[0] == '0' && raw.size() > 1)) return std::nullopt;
+    uint64_t value = 0;
+    for (char c : raw) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (value >= kNumberId - 1) return std::nullopt;  // the top id is IdHashSet::kNone
+    return static_cast<uint32_t>(value) | kNumberId;
+}
+
+uint32_t InternedStrings::acquire(std::string_view raw, uint64_t hash) {
+    if (!searchable_)
+        if (const auto number = NumberId(raw)) return *number;
+    uint32_t id = index_.find(hash, [&](uint32_t e) { return this->raw(stored_[e]) == raw; });
+    if (id == IdHashSet::kNone) {
+        if (free_.empty()) {
+            if (stored_.size() >= kNumberId) throw std::length_error("too many values");
+            id = static_cast<uint32_t>(stored_.size());
+            stored_.push_back(Stored{});
+        } else {
+            id = free_.back();
+            free_.pop_back();
+        }
+        Stored e{};
+        e.rawAt = keep(raw);
+        e.rawLength = static_cast<uint32_t>(raw.size());
+        if (searchable_) {
+            const std::string folded = FoldCase(raw);
+            e.folded = {folded == raw ? e.rawAt : keep(folded), static_cast<uint32_t>(folded.size())};
+            e.first = FoldedFirstChar(raw);
+        } else {
+            e.number = ParseDecimal(raw).value_or(kNoNumber);
+        }
+        stored_[id] = e;
+        if (searchable_) stored_[id].form = acquireForm(id);
+        index_.insert(hash, id);
+    }
+    ++stored_[id].refs;
+    return id;
+}
+
+void InternedStrings::release(uint32_t id) {
+    if (IsNumber(id)) return;
+    Stored& e = stored_[id];
+    if (--e.refs > 0) return;
+    index_.erase(HashBytes(raw(e)), id);
+    garbage_ += e.rawLength;
+    if (searchable_) {
+        releaseForm(id);
+        if (e.folded.at != e.rawAt) garbage_ += e.folded.length;
+    }
+    e = Stored{};
+    free_.push_back(id);
+    packIfWasteful();
+}
+
+uint32_t InternedStrings::acquireForm(uint32_t id) {
+    const std::string_view folded = this->folded(stored_[id]);
+    const uint64_t hash = HashBytes(folded);
+    const uint32_t finder = formIndex_.find(hash, [&](uint32_t e) { return this->folded(stored_[e]) == folded; });
+    if (finder != IdHashSet::kNone) {
+        const uint32_t form = stored_[finder].form;
+        ++forms_[form].refs;
+        return form;
+    }
+    uint32_t form;
+    if (freeForms_.empty()) {
+        form = static_cast<uint32_t>(forms_.size());
+        forms_.emplace_back();
+    } else {
+        form = freeForms_.back();
+        freeForms_.pop_back();
+    }
+    forms_[form] = {1, id};
+    formIndex_.insert(hash, id);
+    return form;
+}
+
+void InternedStrings::releaseForm(uint32_t id) {
+    Form& form = forms_[stored_[id].form];
+    if (form.finder == id) {
+        formIndex_.erase(HashBytes(folded(stored_[id])), id);
+        form.finder = IdHashSet::kNone;
+    }
+    if (--form.refs == 0) freeForms_.push_back(stored_[id].form);
+}
+
+namespace {
+constexpr size_t kBlock = size_t(1) << 18;
+}
+
+uint32_t InternedStrings::keep(std::string_view bytes) {
+    static_assert(kBlock == size_t(1) << kBlockBits);
+    if (bytes.empty()) return 0;
+    kept_ += bytes.size();
+    // A long one has a block of its own (at its start); the others share.
+    const bool own = bytes.size() > kBlock / 4;
+    if (own || left_ < bytes.size()) {
+        if (blocks_.size() >= (size_t(1) << (32 - kBlockBits))) throw std::length_error("too many texts");
+        blocks_.emplace_back(new char[own ? bytes.size() : kBlock]);
+        const auto first = static_cast<uint32_t>(blocks_.size() - 1) << kBlockBits;
+        if (own) {
+            std::copy(bytes.begin(), bytes.end(), blocks_.back().get());
+            return first;
+        }
+        at_ = first;
+        left_ = kBlock;
+    }
+    const uint32_t at = at_;
+    std::copy(bytes.begin(), bytes.end(), BytesAt(blocks_, at));
+    at_ += static_cast<uint32_t>(bytes.size());
+    left_ -= bytes.size();
+    return at;
+}
+
+void InternedStrings::packIfWasteful() {
+    if (garbage_ < kBlock * 4 || garbage_ * 2 < kept_) return;
+    std::vector<std::unique_ptr<char[]>> old;
+    old.swap(blocks_);
+    left_ = kept_ = garbage_ = 0;
+    for (Stored& e : stored_) {
+        if (e.refs == 0) continue;
+        const uint32_t rawAt = e.rawAt;
+        e.rawAt = keep(TextAt(old, rawAt, e.rawLength));
+        if (searchable_) e.folded.at = e.folded.at == rawAt ? e.rawAt : keep(TextAt(old, e.folded.at, e.folded.length));
+    }
+}

@@ -1,0 +1,143 @@
+#pragma once
+// The values of the shared files, each distinct one stored once and counted:
+// many users share the same artists, albums, songs, years and hosts. A
+// searchable value also keeps its case-folded form and its folded first
+// character; a number value keeps what it reads as. The texts lie one after
+// another in blocks of their own (no allocation of each, the folded form
+// only when folding changes it), packed again once half their bytes are
+// those of values no longer used. An entry names its texts by 32-bit places
+// in those blocks, so that it is 32 bytes: two to a cache line, and never
+// across two.
+//
+// A value that is not searched and reads as a plain number below 2^31 - 1,
+// written as the number is written (no leading zero), is not stored at all:
+// its id is the number with the top bit set. File sizes, bit rates and years
+// nearly always are; sizes are nearly all different, and each would cost a
+// probe, an entry and a text of its own.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "indexd/index/ask_cache.h"
+#include "indexd/index/id_hash_set.h"
+#include "indexd/memory/mapped_table.h"
+
+class InternedStrings {
+public:
+    // A stored value as read (its texts are good until a value is let go:
+    // the blocks may be packed then).
+    struct Entry {
+        std::string_view raw;
+        std::string_view folded;  // searchable values only
+        uint64_t number;
+        uint32_t refs;
+        char32_t first;  // folded first character, searchable values only
+        uint32_t form;   // searchable values only
+    };
+    static constexpr uint64_t kNoNumber = UINT64_MAX;
+    static constexpr uint32_t kNumberId = uint32_t(1) << 31;
+    static bool IsNumber(uint32_t id) { return (id & kNumberId) && id != IdHashSet::kNone; }  // (no number is kNone)
+    // The id of a value held as its number (above), if it is one.
+    static std::optional<uint32_t> NumberId(std::string_view raw);
+
+    explicit InternedStrings(bool searchable) : searchable_(searchable) {}
+
+    // The id of the value, stored now if it is new; each call takes a reference.
+    uint32_t acquire(std::string_view raw);
+    // The same with the value's hash (HashBytes) at hand.
+    uint32_t acquire(std::string_view raw, uint64_t hash);
+    // One more reference to a value held.
+    uint32_t again(uint32_t id) {
+        if (!IsNumber(id)) ++stored_[id].refs;
+        return id;
+    }
+
+    // A caller taking many values asks the cache for each one in three
+    // steps, a few values apart: the hash slot where its probe begins, then
+    // the entry the slot likely names, then that entry's text; taking the
+    // value then finds all of it at hand.
+    void prefetchSlot(uint64_t hash) const { index_.prefetch(hash); }
+    // (prefetchEntry gives the entry it asked for, which prefetchText takes.)
+    uint32_t prefetchEntry(uint64_t hash) const {
+        const uint32_t id = index_.likely(hash);
+        if (id != IdHashSet::kNone) AskCache(&stored_[id]);
+        return id;
+    }
+    void prefetchText(uint32_t likely) const {
+        if (likely != IdHashSet::kNone) AskCache(raw(stored_[likely]).data());
+    }
+    void release(uint32_t id);
+
+    // A stored value (not one held as its number).
+    Entry operator[](uint32_t id) const {
+        const Stored& e = stored_[id];
+        return {raw(e),
+                searchable_ ? folded(e) : std::string_view(),
+                searchable_ ? kNoNumber : e.number,
+                e.refs,
+                searchable_ ? e.first : 0,
+                searchable_ ? e.form : 0};
+    }
+    // Any value's text, and what it reads as.
+    std::string text(uint32_t id) const {
+        return IsNumber(id) ? std::to_string(id & ~kNumberId) : std::string(raw(stored_[id]));
+    }
+    uint64_t number(uint32_t id) const {
+        return IsNumber(id) ? id & ~kNumberId : searchable_ ? kNoNumber : stored_[id].number;
+    }
+    size_t distinct() const { return index_.size(); }
+
+private:
+    // An entry: its texts by their places in the blocks (kept); a value
+    // that is not searched keeps what it reads as where a searched one
+    // keeps its folded text.
+    struct alignas(32) Stored {
+        uint32_t rawAt, rawLength, refs;
+        uint32_t form;  // searchable values only
+        union {
+            struct {
+                uint32_t at, length;
+            } folded;         // searchable values
+            uint64_t number;  // the others
+        };
+        char32_t first;  // searchable values only
+    };
+    static_assert(sizeof(Stored) == 32);
+    // Where a text is kept: the block (from the 18th bit on) and the place in it.
+    static constexpr unsigned kBlockBits = 18;
+    // (An empty text is kept nowhere.)
+    static char* BytesAt(const std::vector<std::unique_ptr<char[]>>& blocks, uint32_t at) {
+        return blocks[at >> kBlockBits].get() + (at & ((1u << kBlockBits) - 1));
+    }
+    static std::string_view TextAt(const std::vector<std::unique_ptr<char[]>>& blocks, uint32_t at, uint32_t length) {
+        return length ? std::string_view(BytesAt(blocks, at), length) : std::string_view();
+    }
+    std::string_view raw(const Stored& e) const { return TextAt(blocks_, e.rawAt, e.rawLength); }
+    std::string_view folded(const Stored& e) const { return TextAt(blocks_, e.folded.at, e.folded.length); }
+    // Keeps the bytes; where they are kept.
+    uint32_t keep(std::string_view bytes);
+    void packIfWasteful();
+    // The form of a new value (taking a reference to it), and letting it go.
+    uint32_t acquireForm(uint32_t id);
+    void releaseForm(uint32_t id);
+
+    bool searchable_;
+    MappedTable<Stored> stored_;
+    std::vector<uint32_t> free_;
+    IdHashSet index_;
+    struct Form {
+        uint32_t refs;
+        uint32_t finder;  // the value through which new ones find it; kNone once that went
+    };
+    std::vector<Form> forms_;
+    std::vector<uint32_t> freeForms_;
+    IdHashSet formIndex_;  // by the folded text's hash: the forms' finders
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    uint32_t at_ = 0;  // the free bytes of the last block
+    size_t left_ = 0;
+    size_t kept_ = 0, garbage_ = 0;  // bytes of texts, and of those no longer used
+};

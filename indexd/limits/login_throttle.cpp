@@ -1,0 +1,63 @@
+#include "indexd/limits/login_throttle.h"
+
+#include <algorithm>
+
+namespace {
+constexpr size_t kTrustedPerAccount = 8;
+}
+
+LoginThrottle::Clock::duration LoginThrottle::Wait(const Failures& f, int free, Clock::time_point now) {
+    if (f.count < free) return Clock::duration::zero();
+    const int doublings = std::min(f.count - free, 10);
+    const Clock::duration wait = std::chrono::seconds(1) * (1 << doublings);
+    const Clock::time_point until = f.last + wait;
+    return until > now ? until - now : Clock::duration::zero();
+}
+
+void LoginThrottle::forgetOld(Clock::time_point now) {
+    if (now - lastSweep_ < std::chrono::minutes(1)) return;
+    lastSweep_ = now;
+    for (auto* table : {&hosts_, &accounts_})
+        for (auto it = table->begin(); it != table->end();)
+            it = now - it->second.last > kMemory ? table->erase(it) : std::next(it);
+}
+
+LoginThrottle::Clock::time_point LoginThrottle::allowedAt(const std::string& host, const std::string& account,
+                                                          Clock::time_point now) {
+    forgetOld(now);
+    Clock::duration wait = Clock::duration::zero();
+    // The wait doubles with each failure; an attempt that would wait
+    // longer than kLongestWait is refused, so a host that keeps guessing
+    // gets one guess per ever longer pause.
+    if (auto h = hosts_.find(host); h != hosts_.end()) wait = std::max(wait, Wait(h->second, kFreeHostFailures, now));
+    const auto trusted = trusted_.find(account);
+    const bool known = trusted != trusted_.end() && trusted->second.count(host);
+    if (auto a = accounts_.find(account); a != accounts_.end() && !known)
+        wait = std::max(wait, Wait(a->second, kFreeAccountFailures, now));
+    if (wait > kLongestWait) return Clock::time_point::max();
+    return now + wait;
+}
+
+bool LoginThrottle::startCheck(const std::string& host) {
+    size_t& n = checking_[host];
+    if (n >= kChecksPerHost) return false;
+    ++n;
+    return true;
+}
+
+void LoginThrottle::finished(const std::string& host, const std::string& account, Outcome outcome,
+                             Clock::time_point now) {
+    if (auto it = checking_.find(host); it != checking_.end() && --it->second == 0) checking_.erase(it);
+    if (outcome == Outcome::NoCheck) return;
+    if (outcome == Outcome::Matched) {
+        hosts_.erase(host);
+        std::set<std::string>& from = trusted_[account];
+        if (from.size() >= kTrustedPerAccount) from.erase(from.begin());
+        from.insert(host);
+        return;
+    }
+    for (Failures* f : {&hosts_[host], &accounts_[account]}) {
+        ++f->count;
+        f->last = now;
+    }
+}

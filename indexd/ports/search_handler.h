@@ -1,0 +1,41 @@
+#pragma once
+// One client's search connection: a "230 SEARCH|" line in, a block of
+// result lines out.
+
+#include <string>
+#include <string_view>
+
+#include "indexd/net/event_loop.h"
+#include "indexd/net/line_buffer.h"
+#include "indexd/ports/server_state.h"
+
+struct SearchQuery;
+
+class SearchHandler : public ConnectionHandler {
+public:
+    SearchHandler(Connection& connection, ServerState& state);
+
+    void onInput(std::string_view bytes) override;
+    void onTick(Clock::time_point now) override;
+    void onClosed() override;
+    bool hasBacklog() const override { return backlog_; }
+    void onResume() override { processLines(); }
+    size_t bufferedBytes() const override { return lines_.buffered(); }
+    bool wantsInput() const override { return !deferred_; }
+
+    // The result lines for a query: "host|user|artist|song|album|year|quality|size|comment|file|",
+    // "NULL" for an empty value, each ended by CR LF.
+    static std::string Results(const ServerState& state, const SearchQuery& query);
+
+private:
+    void processLines();
+
+    Connection& connection_;
+    ServerState& state_;
+    ServerState::Presence& presence_;  // of this connection's address, kept while it is here
+    LineBuffer lines_;
+    bool backlog_ = false;
+    // This address has used its share of search time; the next tick goes on.
+    bool deferred_ = false;
+    Clock::time_point lastLine_ = Clock::now();
+};

@@ -1,0 +1,561 @@
+#include "indexd/ports/session_handler.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+
+#include "protocol/str_args.h"
+#include "indexd/store/ftp_folder.h"
+#include "indexd/auth/password_worker.h"
+#include "indexd/ports/server_state.h"
+#include "indexd/store/store.h"
+#include "indexd/core/wire_text.h"
+
+namespace {
+
+constexpr size_t kMaxName = 64;
+constexpr size_t kMaxProfileField = 256;
+// Bytes a client may push while its password is being checked.
+constexpr size_t kMaxHeldInput = 64 * 1024;
+constexpr size_t kMaxRequestsPerUser = 1000;
+// Requests aimed at one owner, in all and from one requester, and the
+// longest file name a request may name (as long as file systems allow).
+constexpr size_t kMaxRequestsPerOwner = 2000;
+constexpr size_t kMaxRequestsPerPair = 500;
+constexpr size_t kMaxRequestedName = 255;
+// A download or upload list answer holds at most this much; the oldest
+// requests come first, so what is cut are the newest.
+constexpr size_t kMaxListAnswer = 512 * 1024;
+// Lines taken from one client per turn of the loop.
+constexpr int kLinesPerTurn = 16;
+// What a session taken over by a login elsewhere is told: the client shows
+// the word after the code and does not come back.
+constexpr const char* kTakenOver = "404 Prisijungta-kitur (this name logged in from another computer)";
+
+// What a log line shows of a client's line: its start, printable.
+std::string Shown(std::string_view line) {
+    std::string shown = WithoutSeparators(line.substr(0, 80), "");
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    return shown;
+}
+
+}  // namespace
+
+struct SessionHandler::PendingLogin {
+    UserRecord profile;
+    std::string password;
+    std::string key;
+    ~PendingLogin() { sodium_memzero(password.data(), password.size()); }
+};
+
+struct SessionHandler::Command {
+    std::string_view text;
+    bool exact;       // the whole line, or its start with an argument after it
+    bool needsLogin;  // refused before a login (every such command is answered by a block)
+    void (SessionHandler::*run)(std::string_view rest);
+};
+
+const SessionHandler::Command SessionHandler::kCommands[] = {
+    {"230 USERDATA ", false, false, &SessionHandler::userData},
+    {"250 VERSION", true, true, &SessionHandler::version},
+    {"230 SERVERLIST", true, true, &SessionHandler::serverList},
+    {"230 DOWNLOADLIST", true, true, &SessionHandler::downloadList},
+    {"230 UPLOADLIST", true, true, &SessionHandler::uploadList},
+    {"230 HELLO", true, true, &SessionHandler::hello},
+    {"230 REQUEST|", false, true, &SessionHandler::request},
+    // Before a login a block is read and thrown away (see blockHeader).
+    {"212 ", false, false, &SessionHandler::blockHeader},
+};
+
+SessionHandler::SessionHandler(Connection& connection, ServerState& state) : connection_(connection), state_(state) {
+    ++state_.sessionConnections;
+    reply("201 Welcome to the Sondrel index server");
+}
+
+SessionHandler::~SessionHandler() {
+    *alive_ = false;
+}
+
+void SessionHandler::onClosed() {
+    logOut();
+    --state_.sessionConnections;
+}
+
+size_t SessionHandler::bufferedBytes() const {
+    return lines_.buffered() + (block_ ? block_->held() : 0);
+}
+
+void SessionHandler::takenOver() {
+    state_.log("session " + std::to_string(connection_.id()) + ": " + user_ +
+               " logged in elsewhere; telling this one (" + connection_.peer() + ") and closing it");
+    logOut();
+    reply(kTakenOver);
+    connection_.closeAfterSending();
+}
+
+void SessionHandler::onInput(std::string_view bytes) {
+    lines_.append(bytes);
+    processLines();
+}
+
+void SessionHandler::processLines() {
+    backlog_ = false;
+    for (int taken = 0; !connection_.closing(); ++taken) {
+        if (awaitingPassword_) {
+            // Nothing is answered before the login's answer; a client that
+            // keeps talking meanwhile is not a client of ours.
+            if (lines_.buffered() > kMaxHeldInput) connection_.closeNow();
+            return;
+        }
+        if (taken == kLinesPerTurn || connection_.outputBacklogged()) {
+            backlog_ = true;
+            return;
+        }
+        std::optional<std::string> line = lines_.next();
+        if (!line) break;
+        lastLine_ = Clock::now();
+        handle(*line);
+    }
+    if (lines_.overflowed() && !connection_.closing()) {
+        state_.log("session " + std::to_string(connection_.id()) + ": line too long; closing");
+        reply("405 Line too long");
+        connection_.closeAfterSending();
+    }
+}
+
+void SessionHandler::onTick(Clock::time_point now) {
+    if (pending_ && now >= pendingUntil_) {
+        tryLogin(now);
+        if (!awaitingPassword_) processLines();
+        return;
+    }
+    // Bytes alone do not count: a client that trickles a byte now and then
+    // without ever finishing a line is as good as silent.
+    const char* why = nullptr;
+    if (user_.empty() && now - notLoggedInSince_ >= state_.config.loginLimit)
+        why = ": no login in time";
+    else if (now - lastLine_ >= state_.config.idleLimit)
+        why = ": idle too long";
+    if (!why || (awaitingPassword_ && !pending_)) return;
+    state_.log("session " + std::to_string(connection_.id()) + (user_.empty() ? "" : " (" + user_ + ")") + " from " +
+               connection_.peer() + why);
+    reply("401 Request timed out");
+    connection_.closeAfterSending();
+}
+
+void SessionHandler::reply(const std::string& line) {
+    connection_.send(line + "\r\n");
+}
+
+void SessionHandler::answer(std::string_view content) {
+    connection_.send(ServerBlock(content));
+}
+
+void SessionHandler::handle(const std::string& line) {
+    if (block_) {
+        if (block_->addLine(line) == ClientBlockReader::Step::Done) blockEnd();
+        return;
+    }
+    for (const Command& c : kCommands) {
+        const bool hit = c.exact ? line == c.text : line.compare(0, c.text.size(), c.text) == 0;
+        if (!hit) continue;
+        if (c.needsLogin && user_.empty()) {
+            answer("NOT LOGGED IN");
+            return;
+        }
+        (this->*c.run)(c.exact ? std::string_view() : std::string_view(line).substr(c.text.size()));
+        return;
+    }
+    // Unknown lines get no answer: 405 would make a client give this server
+    // up for good over one line it did not need to send.
+    state_.log("session " + std::to_string(connection_.id()) + ": ignoring \"" + Shown(line) + "\"");
+}
+
+std::optional<UserRecord> SessionHandler::ParseUserData(std::string_view argument, std::string& password) {
+    // name:email:password:city:sex, nothing escaped: a ":" can only be told
+    // apart in the password, so the fields around it are taken from both ends.
+    const std::vector<std::string> f = SplitKeepingEmpty(argument, ':');
+    if (f.size() < 5) return std::nullopt;
+    UserRecord u;
+    u.name = f[0];
+    u.email = f[1];
+    u.city = f[f.size() - 2];
+    u.sex = f[f.size() - 1];
+    password = Join(f, 2, f.size() - 2, ":");
+    for (const std::string* v : {&u.email, &u.city, &u.sex})
+        if (v->size() > kMaxProfileField || HasControlBytes(*v)) return std::nullopt;
+    if (password.size() > kMaxProfileField) return std::nullopt;
+    return u;
+}
+
+std::string SessionHandler::NameKey(std::string_view name) {
+    const size_t first = name.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return FoldAscii(name.substr(first, name.find_last_not_of(" \t") - first + 1));
+}
+
+std::string SessionHandler::NameFault(const std::string& name) {
+    if (name.empty()) return "empty name";
+    if (name.size() > kMaxName) return "name too long";
+    // The name goes into "|" and ":" separated lines, where "NULL" means empty.
+    if (HasControlBytes(name) || ContainsAny(name, "|:")) return "name with separators";
+    if (EqualsNoCase(name, "NULL") || name == "NONE") return "reserved name";
+    return {};
+}
+
+void SessionHandler::userData(std::string_view argument) {
+    std::string password;
+    std::optional<UserRecord> profile = ParseUserData(argument, password);
+    const std::string fault = profile ? NameFault(profile->name) : "bad profile";
+    if (!fault.empty()) {
+        state_.log("session " + std::to_string(connection_.id()) + ": login refused: " + fault);
+        answer("USER DENIED " + fault);
+        return;
+    }
+    logOut();  // a second login on one connection starts over
+    pending_ = std::make_unique<PendingLogin>();
+    pending_->profile = std::move(*profile);
+    pending_->password = std::move(password);
+    sodium_memzero(password.data(), password.size());
+    pending_->key = NameKey(pending_->profile.name);
+    awaitingPassword_ = true;
+    tryLogin(Clock::now());
+}
+
+void SessionHandler::refuseLogin(const std::string& reason) {
+    pending_.reset();
+    awaitingPassword_ = false;
+    answer("USER DENIED " + reason);
+}
+
+// Not a refusal: the client takes any login answer but "USER OK" for a wrong
+// password and gives up on the server, which an always-on node does for
+// good. 402, as when the server is full, closes the session and the client
+// comes back in a while (ten seconds).
+void SessionHandler::comeBackLater(const std::string& name, const std::string& why) {
+    pending_.reset();
+    awaitingPassword_ = false;
+    state_.repeated.note("put off",
+                         "session " + std::to_string(connection_.id()) + ": login for " + name + " put off: " + why);
+    reply("402 Server is busy");
+    connection_.closeAfterSending();
+}
+
+void SessionHandler::checkNotTaken(const std::string& host, const std::string& key, const std::string& name) {
+    state_.logins.finished(host, key, LoginThrottle::Outcome::NoCheck, Clock::now());
+    comeBackLater(name, "every password check is taken");
+}
+
+void SessionHandler::tryLogin(Clock::time_point now) {
+    const std::string& host = connection_.peer();
+    const std::string& name = pending_->profile.name;
+    std::optional<UserRecord> known = state_.store.findUser(name);
+    if (!known) {
+        // A look-alike of a registered name is that name, taken.
+        if (std::optional<UserRecord> alike = state_.store.findUserByKey(pending_->key)) {
+            state_.log("session " + std::to_string(connection_.id()) + ": login refused: \"" + name +
+                       "\" is taken as \"" + alike->name + "\"");
+            refuseLogin("name taken");
+            return;
+        }
+    }
+    const Clock::time_point at = state_.logins.allowedAt(host, pending_->key, now);
+    if (at == Clock::time_point::max()) {
+        state_.log("session " + std::to_string(connection_.id()) + ": login for " + name + " from " + host +
+                   " refused: too many failed logins");
+        refuseLogin("too many failed logins, try again later");
+        return;
+    }
+    if (at > now || !state_.logins.startCheck(host)) {
+        pendingUntil_ = at;  // the next tick looks again
+        return;
+    }
+    std::unique_ptr<PendingLogin> login = std::move(pending_);
+    std::weak_ptr<bool> alive = alive_;
+    // The throttle learns every result, also of a client that left before it came.
+    using Outcome = LoginThrottle::Outcome;
+    auto learn = [state = &state_, host, key = login->key](Outcome outcome) {
+        state->logins.finished(host, key, outcome, Clock::now());
+    };
+    bool queued;
+    if (known) {
+        queued = state_.passwords.verify(std::move(login->password), known->passwordHash,
+                                         [this, alive, learn, profile = login->profile](bool ok, const std::string&) {
+                                             learn(ok ? Outcome::Matched : Outcome::Failed);
+                                             if (!alive.expired()) passwordChecked(ok, profile);
+                                         });
+    } else {
+        std::string kept = login->password;  // for a check instead, should the name be taken meanwhile
+        queued = state_.passwords.hash(std::move(login->password),
+                                       [this, alive, learn, profile = login->profile, kept = std::move(kept)](
+                                           bool ok, const std::string& hash) mutable {
+                                           learn(Outcome::NoCheck);
+                                           if (!alive.expired()) registered(ok, profile, kept, hash);
+                                           sodium_memzero(kept.data(), kept.size());
+                                       });
+    }
+    if (!queued) checkNotTaken(host, login->key, name);
+}
+
+void SessionHandler::registered(bool ok, const UserRecord& profile, const std::string& password,
+                                const std::string& hash) {
+    if (!ok) {
+        comeBackLater(profile.name, "the password could not be hashed");
+        return;
+    }
+    UserRecord user = profile;
+    user.passwordHash = hash;
+    if (auto alike = state_.store.findUserByKey(NameKey(user.name)); alike && alike->name != user.name) {
+        awaitingPassword_ = false;
+        answer("USER DENIED name taken");
+        processLines();
+        return;
+    }
+    if (state_.store.addUser(user)) {
+        state_.log("registered " + user.name);
+        awaitingPassword_ = false;
+        completeLogin(profile);
+        processLines();
+        return;
+    }
+    // Someone registered the name meanwhile: this login needs that password.
+    std::optional<UserRecord> known = state_.store.findUser(profile.name);
+    if (!known) {
+        comeBackLater(profile.name, "the new user could not be stored");
+        return;
+    }
+    if (!state_.logins.startCheck(connection_.peer())) {
+        comeBackLater(profile.name, "its address has checks running");
+        return;
+    }
+    const std::string host = connection_.peer(), key = NameKey(profile.name);
+    std::weak_ptr<bool> alive = alive_;
+    const bool queued = state_.passwords.verify(
+        password, known->passwordHash, [this, alive, state = &state_, host, key, profile](bool ok, const std::string&) {
+            state->logins.finished(host, key, ok ? LoginThrottle::Outcome::Matched : LoginThrottle::Outcome::Failed,
+                                   Clock::now());
+            if (!alive.expired()) passwordChecked(ok, profile);
+        });
+    if (!queued) checkNotTaken(host, key, profile.name);
+}
+
+void SessionHandler::passwordChecked(bool ok, const UserRecord& profile) {
+    awaitingPassword_ = false;
+    if (ok) {
+        completeLogin(profile);
+    } else {
+        state_.log("session " + std::to_string(connection_.id()) + ": wrong password for " + profile.name);
+        answer("USER DENIED wrong password");
+    }
+    processLines();
+}
+
+void SessionHandler::completeLogin(const UserRecord& profile) {
+    auto other = state_.online.find(profile.name);
+    if (other == state_.online.end() && state_.usersOnline() >= state_.config.maxUsers) {
+        state_.log("session " + std::to_string(connection_.id()) + ": full, refusing " + profile.name);
+        reply("402 Server is full");
+        connection_.closeAfterSending();
+        return;
+    }
+    if (other != state_.online.end()) other->second->takenOver();
+    user_ = profile.name;
+    firstBatch_ = true;
+    state_.online[user_] = this;
+    ++state_.presenceOf(connection_.peer()).sessions;
+    state_.catalogue.logIn(user_);
+    state_.lists.restart(user_, connection_.peer());
+    state_.store.updateProfile(profile);
+    state_.log("session " + std::to_string(connection_.id()) + ": " + user_ + " logged in from " + connection_.peer() +
+               " (" + std::to_string(state_.usersOnline()) + " online)");
+    answer("USER OK");
+}
+
+void SessionHandler::logOut() {
+    if (user_.empty()) return;
+    auto it = state_.online.find(user_);
+    if (it != state_.online.end() && it->second == this) {
+        state_.online.erase(it);
+        state_.catalogue.logOut(user_);
+        state_.lists.loggedOut(user_);
+    }
+    --state_.presenceOf(connection_.peer()).sessions;
+    state_.forgetIfAbsent(connection_.peer());
+    state_.log("session " + std::to_string(connection_.id()) + ": " + user_ + " logged out");
+    user_.clear();
+    notLoggedInSince_ = Clock::now();
+}
+
+void SessionHandler::version(std::string_view) {
+    reply("203 011");
+}
+
+void SessionHandler::serverList(std::string_view) {
+    // The client drops the last three characters and never picks the last
+    // of two or more servers, so with several the first comes again at the
+    // end and every real one can be picked.
+    std::vector<std::string> list = state_.ftpServers;
+    if (list.size() >= 2) list.push_back(list.front());
+    answer("FTP:" + Join(list, 0, list.size(), ":") + ":\r\n");
+}
+
+void SessionHandler::downloadList(std::string_view) {
+    answerList(state_.store.requestsBy(user_), false);
+}
+
+void SessionHandler::uploadList(std::string_view) {
+    answerList(state_.store.requestsFor(user_), true);
+}
+
+void SessionHandler::answerList(const std::vector<FileRequest>& requests, bool upload) {
+    std::string list;
+    size_t listed = 0;
+    for (const FileRequest& r : requests) {
+        std::string line = r.ftp + ":" + r.file + ":" + r.size + ":" + (upload ? r.requester : r.owner) + "\r\n";
+        if (list.size() + line.size() > kMaxListAnswer) break;
+        list += line;
+        ++listed;
+    }
+    if (listed < requests.size())
+        state_.log("session " + std::to_string(connection_.id()) + ": " + (upload ? "upload" : "download") +
+                   " list of " + user_ + " cut to " + std::to_string(listed) + " of " +
+                   std::to_string(requests.size()) + " requests");
+    answer(list);
+}
+
+void SessionHandler::hello(std::string_view) {
+    // The client drops the last two characters.
+    answer(state_.config.name.substr(0, 200) + ": prisijungusiu vartotoju " + std::to_string(state_.usersOnline()) +
+           "\r\n");
+}
+
+void SessionHandler::request(std::string_view rest) {
+    // INSERT|requester|owner|file|size|ftp|
+    const StrArgs f(rest, "|");
+    const std::string kind = f.str(0);
+    FileRequest r{f.str(1), f.str(2), f.str(3), f.str(4), f.str(5)};
+    std::string fault;
+    if (f.count != 6 || (kind != "INSERT" && kind != "DELETE"))
+        fault = "bad request line";
+    else if (r.requester != user_)
+        fault = "requests are made in one's own name";
+    else if (!NameFault(r.owner).empty())
+        fault = "bad owner";
+    else if (ContainsAny(r.file, ":") || HasControlBytes(r.file))
+        fault = "file name unfit for the lists";
+    else if (r.file.size() > kMaxRequestedName)
+        fault = "file name too long";
+    else if (!ParseDecimal(r.size))
+        fault = "bad size";
+    if (!fault.empty()) {
+        state_.log("session " + std::to_string(connection_.id()) + ": request refused: " + fault + ": \"" +
+                   Shown(rest) + "\"");
+        answer("REQUEST DENIED " + fault);
+        return;
+    }
+    if (kind == "DELETE") {
+        const bool existed = state_.store.deleteRequest(r.requester, r.owner, r.file);
+        state_.log(user_ + (existed ? " fulfilled " : " deleted no open request for ") + r.file + " of " + r.owner);
+        if (existed && !state_.config.ftpRoot.empty() && !state_.store.fileRequested(r.file)) {
+            std::string why;
+            if (RemoveFromFtpFolder(state_.config.ftpRoot, r.file, why))
+                state_.log("removed " + r.file + " from the FTP folder: no open request names it");
+            else
+                state_.log("kept " + r.file + " in the FTP folder: " + why);
+        }
+        answer("REQUEST OK");
+        return;
+    }
+    // The owner uploads where the request says and the requester fetches
+    // where the search result said: the host given with the result wins.
+    const std::optional<SharedFile> shared = state_.catalogue.find(r.owner, r.file);
+    r.ftp = shared ? shared->host : state_.ftpFor(r.ftp);
+    if (state_.store.countRequestsBy(user_) >= kMaxRequestsPerUser) {
+        answer("REQUEST DENIED too many open requests");
+        return;
+    }
+    if (state_.store.countRequestsFor(r.owner) >= kMaxRequestsPerOwner ||
+        state_.store.countRequestsFor(r.owner, &r.requester) >= kMaxRequestsPerPair) {
+        state_.log(user_ + "'s request for " + r.file + " refused: " + r.owner + " has too many open requests");
+        answer("REQUEST DENIED owner has too many open requests");
+        return;
+    }
+    if (!state_.store.insertRequest(r)) {
+        state_.log("request not stored: " + state_.store.lastError());
+        answer("REQUEST DENIED server error");
+        return;
+    }
+    state_.log(user_ + " requests " + r.file + " of " + r.owner + " through " + r.ftp);
+    answer("REQUEST OK");
+}
+
+void SessionHandler::blockHeader(std::string_view argument) {
+    block_.emplace();
+    if (user_.empty()) {
+        // Nothing is kept for a client that has not logged in: the block is
+        // counted through to its end and refused.
+        block_->refuse("not logged in");
+        return;
+    }
+    if (!block_->begin(argument)) state_.log("session " + std::to_string(connection_.id()) + ": " + block_->fault());
+}
+
+size_t SessionHandler::fitInBudget(std::vector<SharedFile>& files) {
+    if (firstBatch_) state_.lists.restart(user_, connection_.peer());
+    size_t kept = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+        SharedFile& file = files[i];
+        // A file listed already is replaced, and gives its room back.
+        const std::optional<SharedFile> old = firstBatch_ ? std::nullopt : state_.catalogue.find(user_, file.file);
+        const size_t before = old ? ListBudget::Cost(*old) : 0;
+        if (!state_.lists.take(user_, ListBudget::Cost(file))) break;
+        state_.lists.giveBack(user_, before);
+        if (kept != i) files[kept] = std::move(file);
+        ++kept;
+    }
+    if (kept < files.size())
+        state_.log("memory: " + user_ + "'s list is at its share (" + std::to_string(state_.lists.ofUser(user_) >> 10) +
+                   " KiB, " + std::to_string(state_.lists.total() >> 20) + " MiB for all lists); " +
+                   std::to_string(files.size() - kept) + " files not taken");
+    files.resize(kept);
+    return kept;
+}
+
+void SessionHandler::blockEnd() {
+    std::optional<std::string> content = block_->content();
+    const std::string fault = block_->fault();
+    block_.reset();
+    if (!content) {
+        state_.log("session " + std::to_string(connection_.id()) + ": batch refused: " + fault);
+        answer("DATA ERROR " + fault);
+        return;
+    }
+    if (user_.empty()) {
+        answer("DATA ERROR not logged in");
+        return;
+    }
+    std::vector<SharedFile> files;
+    size_t skipped = 0;
+    for (const std::string& raw : SplitKeepingEmpty(*content, '\n')) {
+        std::string_view line = raw;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty()) continue;
+        std::optional<SharedFile> file = ParsePostLine(line);
+        if (!file) {
+            ++skipped;
+            continue;
+        }
+        file->host = state_.ftpFor(file->host);
+        files.push_back(std::move(*file));
+    }
+    const size_t offered = files.size();
+    const size_t fitting = fitInBudget(files);
+    const size_t taken = state_.catalogue.post(user_, std::move(files), firstBatch_);
+    firstBatch_ = false;
+    state_.log(user_ + " shares " + std::to_string(taken) + " more files" +
+               (skipped ? " (" + std::to_string(skipped) + " lines unreadable)" : "") +
+               (fitting < offered ? " (over the memory share: " + std::to_string(offered - fitting) + ")" : "") +
+               (taken < fitting ? " (over the limit: " + std::to_string(fitting - taken) + ")" : ""));
+    answer("DATA OK");
+}

@@ -1,0 +1,96 @@
+#pragma once
+// One client's session connection: greeting, login, version, FTP server
+// list, download and upload lists, banner, shared-file batches and file
+// requests. One answer per request, in order.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "indexd/ports/data_blocks.h"
+#include "indexd/net/event_loop.h"
+#include "indexd/net/line_buffer.h"
+
+struct FileRequest;
+struct ServerState;
+struct SharedFile;
+struct UserRecord;
+
+class SessionHandler : public ConnectionHandler {
+public:
+    SessionHandler(Connection& connection, ServerState& state);
+    ~SessionHandler() override;
+
+    void onInput(std::string_view bytes) override;
+    void onTick(Clock::time_point now) override;
+    void onClosed() override;
+    bool hasBacklog() const override { return backlog_; }
+    void onResume() override { processLines(); }
+    size_t bufferedBytes() const override;
+
+    const std::string& user() const { return user_; }
+    // Another connection logged in with this user's name: this one is told
+    // so and ends.
+    void takenOver();
+
+    // Fields of a "230 USERDATA" argument: name, e-mail, password, city, sex.
+    static std::optional<UserRecord> ParseUserData(std::string_view argument, std::string& password);
+    // Why a name cannot be a user's (empty when it can).
+    static std::string NameFault(const std::string& name);
+    // Names that differ only in letter case or surrounding blanks are one name.
+    static std::string NameKey(std::string_view name);
+
+private:
+    struct Command;
+    static const Command kCommands[];
+
+    void processLines();
+    void handle(const std::string& line);
+    void reply(const std::string& line);
+    void answer(std::string_view content);
+
+    void userData(std::string_view argument);
+    void version(std::string_view);
+    void serverList(std::string_view);
+    void downloadList(std::string_view);
+    void uploadList(std::string_view);
+    void answerList(const std::vector<FileRequest>& requests, bool upload);
+    void hello(std::string_view);
+    void request(std::string_view line);
+    void blockHeader(std::string_view argument);
+    void blockEnd();
+    // Keeps the files of a batch that fit in the user's memory share; how many.
+    size_t fitInBudget(std::vector<SharedFile>& files);
+
+    struct PendingLogin;
+    void tryLogin(Clock::time_point now);
+    void refuseLogin(const std::string& reason);
+    // A login that cannot be checked now: the client is to come back later.
+    void comeBackLater(const std::string& name, const std::string& why);
+    // A check started for the address that the workers would not take: it
+    // is not counted against the address, and the client comes back later.
+    void checkNotTaken(const std::string& host, const std::string& key, const std::string& name);
+    void passwordChecked(bool ok, const UserRecord& profile);
+    void registered(bool ok, const UserRecord& profile, const std::string& password, const std::string& hash);
+    void completeLogin(const UserRecord& profile);
+    void logOut();
+
+    Connection& connection_;
+    ServerState& state_;
+    LineBuffer lines_;
+    std::optional<ClientBlockReader> block_;
+    std::string user_;  // set once logged in
+    bool firstBatch_ = true;
+    bool awaitingPassword_ = false;
+    bool backlog_ = false;
+    // A login waiting for its turn (failed guesses slow the next ones).
+    std::unique_ptr<PendingLogin> pending_;
+    Clock::time_point pendingUntil_;
+    // Since when this connection has been without a login, and when it last
+    // sent a whole line.
+    Clock::time_point notLoggedInSince_ = Clock::now(), lastLine_ = notLoggedInSince_;
+    // Password results may come back after the connection is gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};

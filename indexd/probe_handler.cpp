@@ -1,8 +1,0 @@
-#include "indexd/probe_handler.h"
-
-#include "indexd/server_state.h"
-
-ProbeHandler::ProbeHandler(Connection& connection, const ServerState& state) {
-    connection.send(std::to_string(state.usersOnline()) + "\r\n");
-    connection.closeAfterSending();
-}

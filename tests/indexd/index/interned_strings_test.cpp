@@ -1,0 +1,137 @@
+// Interned values read back as they came, folded and parsed, also after many
+// have gone and the texts of the rest were packed together again.
+
+#include "indexd/index/interned_strings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Mixed letter case (folded differs), lower case (folded is the same), and now and then a long one.
+std::string Text(int i) {
+    if (i % 1000 == 3 || i == 505) return std::string(70000, 'x') + std::to_string(i);
+    if (i % 2 == 0) return "Žalvarinis Dainius " + std::to_string(i);
+    return "love song " + std::to_string(i);
+}
+// A number with a leading zero is stored (a plain one would be held as its number).
+std::string Number(int i) {
+    return "0" + std::to_string(1000000 + i);
+}
+bool Stays(int i) {
+    return i % 10 == 0 || i % 10 == 5;
+}
+
+TEST(InternedStrings, ValuesReadAsTheyCameAfterMostHaveGoneAndTheRestArePacked) {
+    InternedStrings texts(true), numbers(false);
+    std::vector<uint32_t> ids, numberIds;
+    constexpr int kCount = 100000;
+    for (int i = 0; i < kCount; ++i) {
+        ids.push_back(texts.acquire(Text(i)));
+        numberIds.push_back(numbers.acquire(Number(i)));
+    }
+    // A second reference to some: those stay when the first goes.
+    for (int i = 0; i < kCount; ++i)
+        if (Stays(i)) {
+            EXPECT_EQ(texts.acquire(Text(i)), ids[i]);
+        }
+    for (int i = 0; i < kCount; ++i) {
+        texts.release(ids[i]);
+        if (!Stays(i)) numbers.release(numberIds[i]);
+    }
+    EXPECT_EQ(texts.distinct(), size_t(kCount / 5));
+    for (int i = 0; i < kCount; ++i) {
+        if (!Stays(i)) continue;
+        const InternedStrings::Entry& e = texts[ids[i]];
+        EXPECT_EQ(e.raw, Text(i));
+        if (i % 2 == 0) {
+            EXPECT_EQ(e.folded, "žalvarinis dainius " + std::to_string(i));
+            EXPECT_EQ(e.first, U'ž');
+        } else {
+            EXPECT_EQ(e.folded, Text(i));
+        }
+        EXPECT_EQ(texts.acquire(Text(i)), ids[i]);  // found again, not stored twice
+        EXPECT_EQ(numbers.text(numberIds[i]), Number(i));
+        EXPECT_EQ(numbers.number(numberIds[i]), uint64_t(1000000 + i));
+    }
+    EXPECT_EQ(texts.distinct(), size_t(kCount / 5));
+    const uint32_t fresh = texts.acquire("Nauja Daina");
+    EXPECT_EQ(texts[fresh].raw, "Nauja Daina");
+    EXPECT_EQ(texts[fresh].folded, "nauja daina");
+}
+
+// The order of files tells texts that fold alike by their forms: equal forms
+// must mean equal folded texts, however values come and go.
+TEST(InternedStrings, ValuesThatFoldAlikeShareAFormAndAFormIsNeverAnotherTexts) {
+    InternedStrings texts(true);
+    const uint32_t upper = texts.acquire("ŽALVARINIS"), title = texts.acquire("Žalvarinis");
+    const uint32_t other = texts.acquire("Naktis");
+    EXPECT_EQ(texts[upper].form, texts[title].form);
+    EXPECT_NE(texts[upper].form, texts[other].form);
+    // The first of the two goes: the other keeps the form, and no new text takes it.
+    texts.release(upper);
+    const uint32_t stays = texts[title].form;
+    for (int i = 0; i < 1000; ++i) {
+        const uint32_t id = texts.acquire("daina " + std::to_string(i));
+        EXPECT_NE(texts[id].form, stays);
+        if (i % 2) texts.release(id);
+    }
+    // One that comes now and folds alike may have a form of its own, but never a text's that differs.
+    const uint32_t lower = texts.acquire("žalvarinis");
+    EXPECT_NE(texts[lower].form, texts[other].form);
+    EXPECT_EQ(texts[lower].folded, texts[title].folded);
+    // Once every value of a form is gone, the form may serve another text.
+    texts.release(title);
+    texts.release(lower);
+    const uint32_t next = texts.acquire("NAKTIS");
+    EXPECT_EQ(texts[next].form, texts[other].form);
+}
+
+}  // namespace
+
+namespace {
+
+// A plain number is held as itself and reads back as it came; anything else
+// that looks like one is stored, and reads back as it came too.
+TEST(InternedStrings, NumbersReadBackAsTheyCameWhetherHeldAsNumbersOrStored) {
+    struct Case {
+        const char* raw;
+        bool held;        // as its number, no entry stored
+        uint64_t number;  // what it reads as
+    };
+    const Case cases[] = {
+        {"0", true, 0},
+        {"128", true, 128},
+        {"4718592", true, 4718592},
+        {"2147483646", true, 2147483646},
+        {"2147483647", false, 2147483647},  // the top id is no value's
+        {"9999999999", false, 9999999999},
+        {"0128", false, 128},  // a leading zero would be lost
+        {"00", false, 0},
+        {"", false, InternedStrings::kNoNumber},
+        {"12a", false, InternedStrings::kNoNumber},
+        {" 12", false, InternedStrings::kNoNumber},
+        {"-1", false, InternedStrings::kNoNumber},
+    };
+    InternedStrings values(false), texts(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.raw);
+        const size_t before = values.distinct();
+        const uint32_t id = values.acquire(c.raw);
+        EXPECT_EQ(values.distinct(), before + (c.held ? 0 : 1));
+        EXPECT_EQ(values.text(id), c.raw);
+        EXPECT_EQ(values.number(id), c.number);
+        EXPECT_EQ(values.again(id), id);
+        values.release(id);
+        values.release(id);
+        EXPECT_EQ(values.distinct(), before);
+        // A searched text is always stored, number or not.
+        const uint32_t text = texts.acquire(c.raw);
+        EXPECT_EQ(texts[text].raw, c.raw);
+        EXPECT_EQ(texts.text(text), c.raw);
+    }
+}
+
+}  // namespace
