@@ -1,6 +1,6 @@
 #include "transfers/request_queue.h"
 
-#include "app/str_args.h"
+#include "protocol/str_args.h"
 
 namespace {
 
