@@ -5,6 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/saved_file.h"
+
 void CleanField(std::string& value) {
     for (char& c : value)
         if (c == '\r' || c == '\n') c = ' ';
@@ -28,22 +30,10 @@ std::string ArchiveLine(const TListItem& item) {
 }
 
 void WriteListFile(const std::string& path, const std::vector<std::string>& lines) {
-    // Written beside the old file and renamed over it, so that a full disk
-    // never leaves half a list behind.
-    const std::string temporary = path + ".new";
-    std::FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (!f) throw std::runtime_error("Cannot create file " + path + ". " + std::strerror(errno));
-    bool ok = true;
-    for (const std::string& line : lines) {
-        ok = ok && std::fwrite(line.data(), 1, line.size(), f) == line.size() && std::fputs("\r\n", f) >= 0;
-        if (!ok) break;
-    }
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        std::remove(temporary.c_str());
-        throw std::runtime_error("Cannot write file " + path + ". " + std::strerror(error));
-    }
+    SavedFile file(path);
+    for (const std::string& line : lines)
+        if (!file.write(line) || !file.write("\r\n", 2)) break;
+    if (!file.commit()) throw std::runtime_error(file.error());
 }
 
 void ReadListFile(const std::string& path, std::vector<std::string>& lines) {

@@ -16,8 +16,9 @@ std::string RowFields(const TListItem& item);
 // "230 POST|" and the row's nine values: one line of the archive.
 std::string ArchiveLine(const TListItem& item);
 
-// Writes the lines, each ended by CR LF, replacing the file. Throws
-// std::runtime_error when the file cannot be written.
+// Writes the lines, each ended by CR LF, replacing the file whole (see
+// SavedFile). Throws std::runtime_error, the old file kept, when the new one
+// cannot be written.
 void WriteListFile(const std::string& path, const std::vector<std::string>& lines);
 // Reads the lines of a file; a CR, an LF or the pair ends a line. Throws
 // std::runtime_error when the file cannot be read.

@@ -1,11 +1,12 @@
 #include "profile/config_form.h"
 
-#include "protocol/str_args.h"
+#include <cstdio>
+
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/program_folder.h"
-
-#include <cstdio>
+#include "platform/saved_file.h"
+#include "protocol/str_args.h"
 
 namespace {
 constexpr size_t kLineLimit = 255;
@@ -33,13 +34,11 @@ void TConfigForm::FormCreate() {
 }
 
 bool TConfigForm::Save() {
-    std::FILE* f = std::fopen(OptionsPath().c_str(), "w");
-    if (!f) {
+    std::string why;
+    if (!SavedFile::Save(OptionsPath(), "DOWNLOADDIR;" + downloadDir.Text() + "\n", why)) {
         dialogs_.showMessage("Unable To Save Configuration!", "Error", TMsgIcon::Error);
         return false;
     }
-    std::fprintf(f, "DOWNLOADDIR;%s\n", downloadDir.Text().c_str());
-    std::fclose(f);
     return true;
 }
 

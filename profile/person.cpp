@@ -1,12 +1,10 @@
 #include "profile/person.h"
 
+#include <cstdio>
+
 #include "platform/files.h"
 #include "platform/program_folder.h"
-
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/saved_file.h"
 
 namespace {
 constexpr size_t kLineLimit = 1023;
@@ -29,17 +27,12 @@ void TPerson::load() {
     std::fclose(f);
 }
 
-bool TPerson::save() const {
+bool TPerson::save(std::string* why) const {
+    std::string content;
+    for (const std::string* field : {&name, &email, &password, &city, &sex}) content += *field + "\n";
+    std::string error;
     // The file holds a password: readable by its owner only.
-    const std::string path = FilePath();
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    ::fchmod(fd, 0600);
-    std::FILE* f = ::fdopen(fd, "w");
-    if (!f) {
-        ::close(fd);
-        return false;
-    }
-    for (const std::string* field : {&name, &email, &password, &city, &sex}) std::fprintf(f, "%s\n", field->c_str());
-    return std::fclose(f) == 0;
+    const bool saved = SavedFile::Save(FilePath(), content, error, 0600);
+    if (why) *why = error;
+    return saved;
 }

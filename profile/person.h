@@ -17,6 +17,7 @@ public:
 
     std::string FilePath() const;
     void load();
-    // False when the file cannot be created.
-    bool save() const;
+    // Replaces the file whole; false, the old file kept and `why` (when
+    // given) saying what failed, when the new one cannot be written.
+    bool save(std::string* why = nullptr) const;
 };

@@ -12,8 +12,11 @@ void TMainForm::UserButtonClick() {
     const ProfilePrompt::Showing showing(profilePrompt);
     TPersonForm form(dialogs, person.get());
     dialogs.editProfile(form);
-    if (form.saved && !person->save())
+    std::string why;
+    if (form.saved && !person->save(&why)) {
+        LogDebug("The profile was not saved (" + why + "); the file keeps the last one saved");
         dialogs.showMessage("Negaliu issaugoti asmens bylos", "Klaida!", TMsgIcon::Error);
+    }
 }
 
 void TMainForm::ToolButton2Click() {

@@ -7,6 +7,7 @@
 #include "protocol/str_args.h"
 #include "platform/dialogs.h"
 #include "platform/random.h"
+#include "platform/saved_file.h"
 
 namespace {
 
@@ -21,13 +22,14 @@ bool StartsWith(const std::string& text, const char* prefix) {
     return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }
 
-// Creates or truncates the file and writes the text as it is; a file that
-// cannot be created is not written.
-void WriteListFile(const std::string& path, const std::string& text) {
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    }
+// The server's list as it sent it, saved whole. A list that cannot be saved
+// is not loaded: the file still holds an older answer, whose requests may be
+// gone.
+bool SaveListAnswer(TMainForm& form, const char* file, const std::string& text) {
+    std::string why;
+    if (SavedFile::Save(form.Path(file), text, why)) return true;
+    form.LogDebug("The list the server sent was not saved (" + why + "); " + file + " keeps the last one");
+    return false;
 }
 
 }  // namespace
@@ -66,8 +68,7 @@ void TMainForm::HandleSessionBlock(const std::string& block) {
         case rsDownloadList:
             downloadLabel.setText("download list received");
             LogDebug("download list received");
-            WriteListFile(Path("Temp/downll.dat"), data);
-            LoadDownloadList();
+            if (SaveListAnswer(*this, "Temp/downll.dat", data)) LoadDownloadList();
             UploadListRefresh.start();
             requestState = rsBanner;
             SendLine("230 HELLO");
@@ -75,8 +76,7 @@ void TMainForm::HandleSessionBlock(const std::string& block) {
         case rsUploadList:
             downloadLabel.setText("upload list received");
             LogDebug("upload list received");
-            WriteListFile(Path("Temp/upll.dat"), data);
-            LoadUploadList();
+            if (SaveListAnswer(*this, "Temp/upll.dat", data)) LoadUploadList();
             requestState = rsIdle;
             break;
         default:  // idle or version: nobody asked for it

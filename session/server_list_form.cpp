@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/program_folder.h"
+#include "platform/saved_file.h"
 
 namespace {
 
@@ -103,14 +104,12 @@ void TServerListForm::WaitTimerTimer() {
     ServerListHttpCli.GetASync();
 }
 
+// The index is saved whole once the fetch has ended well: a fetch that fails
+// half way keeps the last list saved, which a node can still log in with.
 void TServerListForm::ServerListHttpCliDocBegin(THttpCli*) {
     indexBytes_ = 0;
-    std::FILE* f = std::fopen(IndexPath().c_str(), "wt");
-    if (!f) {
-        IndexFileError();
-        return;
-    }
-    std::fclose(f);
+    indexFile_ = std::make_unique<SavedFile>(IndexPath());
+    if (!indexFile_->write("", 0)) IndexFileError();
 }
 
 void TServerListForm::ServerListHttpCliDocData(THttpCli*, const char* data, int length) {
@@ -120,21 +119,22 @@ void TServerListForm::ServerListHttpCliDocData(THttpCli*, const char* data, int 
         ServerListHttpCli.Abort();  // ends as a failed fetch
         return;
     }
-    std::FILE* f = std::fopen(IndexPath().c_str(), "at");
-    if (!f) {
-        IndexFileError();
-        return;
-    }
-    const bool written = std::fwrite(data, 1, n, f) == n;
-    if (std::fclose(f) != 0 || !written) IndexFileError();
+    if (!indexFile_ || !indexFile_->write(data, n)) IndexFileError();
 }
 
 void TServerListForm::ServerListHttpCliRequestDone(THttpCli*, THttpRequest, int error) {
+    std::unique_ptr<SavedFile> file = std::move(indexFile_);
     // A file error has already told the user and closed the dialog.
     if (Closed()) return;
     if (error != 0) {
         dialogs_.showMessage(kIndexFetchFailed, "Klaida!", TMsgIcon::Error);
         Close(mrCancel);
+        return;
+    }
+    // An empty answer has no body to begin: it saves an empty list.
+    if (!file) file = std::make_unique<SavedFile>(IndexPath());
+    if (!file->commit()) {
+        IndexFileError();
         return;
     }
     DataReadTimer.start();

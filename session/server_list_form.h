@@ -3,6 +3,7 @@
 // probes each for its user count, and hands the confirmed row back.
 
 #include <QTimer>
+#include <memory>
 #include <string>
 
 #include "components/component.h"
@@ -12,6 +13,7 @@
 #include "net/tw_socket.h"
 
 class TDialogs;
+class SavedFile;
 
 class TServerListForm : public TForm {
     Q_OBJECT
@@ -82,4 +84,5 @@ private:
     TDialogs& dialogs_;
     std::string probeReply_;  // what the current probe has said so far
     long indexBytes_ = 0;
+    std::unique_ptr<SavedFile> indexFile_;  // the index being fetched
 };

@@ -1,20 +1,23 @@
-#include "app/main_form.h"
-#include "profile/config_form.h"
-#include "support/sandbox.h"
-#include "support/scripted_dialogs.h"
+#include <gtest/gtest.h>
 
 #include <filesystem>
-#include <gtest/gtest.h>
+
+#include "app/main_form.h"
+#include "profile/config_form.h"
+#include "support/file_size_limit.h"
+#include "support/sandbox.h"
+#include "support/scripted_dialogs.h"
 
 namespace {
 
 struct OptionsCase {
-    const char* file;    // nullptr: no file
-    const char* shown;   // "" means the default
+    const char* file;   // nullptr: no file
+    const char* shown;  // "" means the default
 };
 
-void PrintTo(const OptionsCase& c, std::ostream* os) { *os << (c.file ? c.file : "(none)"); }
-
+void PrintTo(const OptionsCase& c, std::ostream* os) {
+    *os << (c.file ? c.file : "(none)");
+}
 
 class ConfigLoad : public ::testing::TestWithParam<OptionsCase> {};
 
@@ -32,8 +35,7 @@ TEST_P(ConfigLoad, ShowsTheStoredFolderOrTheDefaultAndRewritesTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(Files, ConfigLoad,
                          ::testing::Values(OptionsCase{nullptr, ""}, OptionsCase{"DOWNLOADDIR;/music\n", "/music"},
-                                           OptionsCase{"downloaddir;/music\n", ""},
-                                           OptionsCase{"DOWNLOADDIR\n", ""},
+                                           OptionsCase{"downloaddir;/music\n", ""}, OptionsCase{"DOWNLOADDIR\n", ""},
                                            OptionsCase{"DOWNLOADDIR;/a\n\nDOWNLOADDIR;/b\n", "/b"},
                                            OptionsCase{"DOWNLOADDIR;;/x;y\n", "/x"},
                                            OptionsCase{"DOWNLOADDIR;/win\r\n", "/win"}));
@@ -76,6 +78,24 @@ TEST(Config, AnUnwritableFileSaysSoAndOkKeepsTheDialogOpen) {
     form.Button1Click();
     EXPECT_EQ(dialogs.messages.size(), 2u);
     EXPECT_FALSE(form.Closed());
+}
+
+TEST(Config, AFullDiskKeepsTheOldFileAndIsNotReportedAsSaved) {
+    Sandbox sandbox;
+    sandbox.write("Temp/options.dat", "DOWNLOADDIR;/music\n");
+    ScriptedDialogs dialogs;
+    TConfigForm form(dialogs, sandbox.folder());
+    form.FormCreate();
+    ASSERT_TRUE(dialogs.messages.empty());
+    form.downloadDir.setText("/a/much/longer/folder/for/received/files");
+    {
+        const FileSizeLimit fullDisk(8);
+        form.Button1Click();
+    }
+    EXPECT_FALSE(form.Closed());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Unable To Save Configuration!");
+    EXPECT_EQ(sandbox.read("Temp/options.dat"), "DOWNLOADDIR;/music\n");
 }
 
 TEST(Config, OpeningAndCancellingFromTheToolButtonStillWritesTheDefault) {

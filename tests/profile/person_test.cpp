@@ -8,6 +8,7 @@
 
 #include "app/main_form.h"
 #include "profile/person_form.h"
+#include "support/file_size_limit.h"
 #include "support/sandbox.h"
 #include "support/scripted_dialogs.h"
 #include "support/session_start.h"
@@ -24,8 +25,9 @@ struct LoadCase {
     const char* sex;
 };
 
-void PrintTo(const LoadCase& c, std::ostream* os) { *os << '"' << c.name << '"'; }
-
+void PrintTo(const LoadCase& c, std::ostream* os) {
+    *os << '"' << c.name << '"';
+}
 
 class PersonLoad : public ::testing::TestWithParam<LoadCase> {};
 
@@ -45,8 +47,7 @@ TEST_P(PersonLoad, FillsTheFieldsTheFileReaches) {
 INSTANTIATE_TEST_SUITE_P(
     Files, PersonLoad,
     ::testing::Values(LoadCase{"Jonas\nj@x.lt\npw\nVilnius\n0\n", "Jonas", "j@x.lt", "pw", "Vilnius", "0"},
-                      LoadCase{"Ona\nona@x.lt\n", "Ona", "ona@x.lt", "", "", ""},
-                      LoadCase{"", "", "", "", "", ""},
+                      LoadCase{"Ona\nona@x.lt\n", "Ona", "ona@x.lt", "", "", ""}, LoadCase{"", "", "", "", "", ""},
                       LoadCase{"Petras\r\nP@x\r\np\r\nKaunas\r\n1\r\n", "Petras", "P@x", "p", "Kaunas", "1"},
                       // twelve lines: a second group overwrites, the third reaches two fields
                       LoadCase{"a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\n", "k", "l", "h", "i", "j"}));
@@ -112,8 +113,8 @@ TEST_F(PersonDialog, ShowsTheRecordWithTheCityChosenWithoutRegardToCase) {
 }
 
 TEST_F(PersonDialog, SexOneChecksVyrasAndAnythingElseMoteris) {
-    for (const auto& [sex, man] : std::vector<std::pair<std::string, bool>>{{"1", true}, {"0", false}, {"", false},
-                                                                            {"abc", false}, {" 1", true}}) {
+    for (const auto& [sex, man] : std::vector<std::pair<std::string, bool>>{
+             {"1", true}, {"0", false}, {"", false}, {"abc", false}, {" 1", true}}) {
         person.sex = sex;
         TPersonForm form(dialogs, &person);
         form.FormShow();
@@ -230,6 +231,32 @@ TEST(UserButton, OkWritesTheProfileAndAFailedWriteSaysSo) {
     EXPECT_EQ(dialogs.messages[0].caption, "Klaida!");
     EXPECT_EQ(dialogs.messages[0].icon, TMsgIcon::Error);
     EXPECT_EQ(form.person->name, "Jonas");
+}
+
+TEST(UserButton, AFullDiskKeepsTheLastProfileSavedWithItsPasswordAndSaysSo) {
+    Sandbox sandbox;
+    const std::string saved = "Jonas\nj@x.lt\nslaptas-ir-ilgas\nKaunas\n1\n";
+    sandbox.write("Temp/person.txt", saved);
+    ScriptedDialogs dialogs;
+    dialogs.onProfile = [](TPersonForm& f) {
+        f.Edit1.setText("Jonas Jonaitis");
+        f.BitBtn1Click();
+    };
+    TMainForm form(dialogs);
+    form.FormCreate();
+    QuietTimers(form);
+    {
+        const FileSizeLimit fullDisk(4);
+        form.UserButtonClick();
+    }
+    EXPECT_EQ(sandbox.read("Temp/person.txt"), saved);
+    EXPECT_FALSE(sandbox.exists("Temp/person.txt.new"));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Negaliu issaugoti asmens bylos");
+    bool logged = false;
+    for (int i = 0; i < form.debugListBox.Count(); ++i)
+        logged = logged || form.debugListBox.Line(i).find("person.txt: File too large") != std::string::npos;
+    EXPECT_TRUE(logged);
 }
 
 TEST(UserButton, AProfileAskedForWhileTheDialogIsOpenWaitsForItsAnswer) {

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "session/server_list_form.h"
+#include "support/file_size_limit.h"
 #include "support/session_fixture.h"
 
 namespace {
@@ -202,6 +203,20 @@ TEST_F(SessionTest, DownloadAndUploadListsAreWrittenByteForByte) {
     EXPECT_EQ(sandbox.read("Temp/upll.dat"), up);
     EXPECT_TRUE(debugLogged("upload list received"));
     EXPECT_EQ(form->downloadLabel.Text(), "Priimamu bylu sarasas atstatytas");  // the loader's word comes last
+}
+
+TEST_F(SessionTest, AListThatCannotBeSavedKeepsTheOldFileIsNotLoadedAndIsLogged) {
+    const std::string old = "127.0.0.250:old.mp3:100:Ona\r\n";
+    sandbox.write("Temp/downll.dat", old);
+    server->configure(
+        [&](S::Script& s) { s.downloadList = "127.0.0.250:" + std::string(200, 'n') + ".mp3:7:Petras\r\n"; });
+    {
+        const FileSizeLimit fullDisk(old.size());
+        ASSERT_TRUE(ConnectAndLogIn(*form, *server));
+    }
+    EXPECT_EQ(sandbox.read("Temp/downll.dat"), old);
+    EXPECT_TRUE(debugLogged("Temp/downll.dat: File too large"));
+    EXPECT_EQ(form->downloadListView.Count(), 0);
 }
 
 TEST_F(SessionTest, FileRequestAnswerRestartsTheRequestTimer) {
