@@ -45,6 +45,7 @@
 #include <string>
 #include <vector>
 
+#include "net/ftp_local_file.h"
 #include "net/ftp_reply.h"
 
 class TWSocket;
@@ -136,6 +137,8 @@ private:
 
     // Each step returns false when the client was destroyed by a handler it
     // called: the caller then returns at once without touching members.
+
+    // The request and its end (ftp_client.cpp).
     bool Run(TFtpRequest request);
     bool Start();
     bool Resolve();
@@ -144,18 +147,21 @@ private:
     bool Send(const std::string& command);
     bool Fail(int code, const std::string& text);
     bool Finish();
+    void TimeoutTick();
 
+    // The control connection and its replies (ftp_client_control.cpp).
     void ControlConnected(int error);
     void ControlData();
     void ControlClosed(int error);
     bool HandleReply(const TFtpReply& reply);
     bool AfterLogin();
-    bool AfterType();
-    bool AfterDataSetup(const TFtpReply& reply);
     bool StartRest();
     bool StartTransfer();
     bool TransferReply(const TFtpReply& reply);
 
+    // The data connection and the transfer (ftp_client_data.cpp).
+    bool AfterType();
+    bool AfterDataSetup(const TFtpReply& reply);
     void DataConnected(int error);
     void DataAvailable();
     void DataClosed(int error);
@@ -168,9 +174,7 @@ private:
     bool WriteReceived(size_t length);
     bool EndAtLimit();
     bool AtLimit() const { return SizeLimit >= 0 && ResumeAt + moved_ >= SizeLimit; }
-    void CloseFile();
     void ResetTransfer();
-    void TimeoutTick();
 
     std::shared_ptr<Shared> shared_;
     TWSocket* ctrl_;
@@ -198,7 +202,7 @@ private:
     std::string displayText_;
 
     // Transfer.
-    int fd_ = -1;
+    TFtpLocalFile file_;
     std::vector<char> buffer_;
     int64_t moved_ = 0;   // get: bytes of this request on disk; put: bytes given to the network
     int64_t queued_ = 0;  // upload bytes given to the socket
