@@ -23,7 +23,9 @@ ConnectionLimits FitConnectionLimits(const ServerConfig& config, size_t descript
     const size_t wanted = config.maxUsers + 32;
     const size_t available = descriptors > kOwnDescriptors + 16 ? descriptors - kOwnDescriptors : 16;
     ConnectionLimits l{};
-    l.web = std::min<size_t>(256, std::max<size_t>(available / 8, 2));
+    // Web requests are short and bounded in time; a waiting one costs a
+    // descriptor and a few bytes.
+    l.web = std::min<size_t>(4096, std::max<size_t>(available / 8, 2));
     l.probes = std::min<size_t>(64, std::max<size_t>(available / 16, 1));
     const size_t rest = available > l.web + l.probes + 2 ? available - l.web - l.probes : 2;
     l.sessions = l.searches = std::max<size_t>(1, std::min(wanted, rest / 2));

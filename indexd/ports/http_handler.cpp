@@ -1,8 +1,8 @@
 #include "indexd/ports/http_handler.h"
 
+#include "indexd/core/wire_text.h"
 #include "indexd/ports/server_state.h"
 #include "indexd/ports/text_escape.h"
-#include "indexd/core/wire_text.h"
 
 namespace {
 
@@ -104,10 +104,16 @@ void HttpHandler::onInput(std::string_view bytes) {
     if (answered_) return;
     received_.append(bytes);
     const size_t headEnd = received_.find("\r\n\r\n");
-    if (headEnd == std::string::npos) {
-        if (received_.size() > kMaxHead) send(Plain(413, "request head too long\n"));
+    // The limit holds however the head comes: in pieces or all at once.
+    if ((headEnd == std::string::npos && received_.size() > kMaxHead) ||
+        (headEnd != std::string::npos && headEnd + 4 > kMaxHead)) {
+        state_.repeated.note("web head", "web " + std::to_string(connection_.id()) + " from " + connection_.peer() +
+                                             ": request head over " + std::to_string(kMaxHead) + " bytes; refused");
+        send(Plain(413, "request head too long\n"));
         return;
     }
+    if (headEnd == std::string::npos) return;
+    headDone_ = true;
     const std::string head = received_.substr(0, headEnd);
     const size_t sp1 = head.find(' ');
     const size_t sp2 = sp1 == std::string::npos ? std::string::npos : head.find(' ', sp1 + 1);
@@ -131,7 +137,18 @@ void HttpHandler::onInput(std::string_view bytes) {
 }
 
 void HttpHandler::onTick(Clock::time_point now) {
-    if (now - started_ > kTimeLimit) connection_.closeNow();
+    const bool late = answered_ ? now - started_ > kTimeLimit : now - started_ > (headDone_ ? kTimeLimit : kHeadLimit);
+    if (!late) return;
+    state_.repeated.note("web slow", "web " + std::to_string(connection_.id()) + " from " + connection_.peer() +
+                                         (headDone_ ? ": request not complete in time" : ": no request head in time") +
+                                         "; closing");
+    if (!answered_) {
+        answered_ = true;
+        connection_.send("HTTP/1.1 408 Request Timeout\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        connection_.closeAfterSending();
+    } else {
+        connection_.closeNow();
+    }
 }
 
 void HttpHandler::send(const HttpResponse& r) {

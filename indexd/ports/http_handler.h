@@ -19,7 +19,11 @@ class HttpHandler : public ConnectionHandler {
 public:
     static constexpr size_t kMaxHead = 8192;
     static constexpr size_t kMaxBody = 8192;
-    static constexpr auto kTimeLimit = std::chrono::seconds(30);
+    // A request's head must arrive within kHeadLimit, the whole request
+    // and its answer within kTimeLimit: a silent connection costs little,
+    // but it must not keep its slot.
+    static constexpr auto kHeadLimit = std::chrono::seconds(5);
+    static constexpr auto kTimeLimit = std::chrono::seconds(15);
 
     HttpHandler(Connection& connection, ServerState& state) : connection_(connection), state_(state) {}
 
@@ -42,6 +46,7 @@ private:
     ServerState& state_;
     std::string received_;
     Clock::time_point started_ = Clock::now();
+    bool headDone_ = false;
     bool answered_ = false;
 };
 

@@ -87,4 +87,35 @@ TEST_F(Web, TheHistoryIsBoundedAndOversizedRequestsAreRefused) {
     EXPECT_EQ(Http(address, "POST /kelmo/send HTTP/1.1\r\nContent-Length: 100000\r\n\r\n").status, 413);
 }
 
+TEST_F(Web, SilentConnectionsFromManyAddressesNeitherFillThePortNorStay) {
+    start();
+    // Eight addresses hold as many connections as each may, saying nothing.
+    std::vector<std::unique_ptr<WireClient>> silent;
+    for (int host = 0; host < 8; ++host)
+        for (int i = 0; i < 32; ++i) {
+            silent.push_back(std::make_unique<WireClient>(address, 8080, TestLoopbackAddress(10 + host)));
+            ASSERT_TRUE(silent.back()->connected());
+        }
+    // The server index is still served, to someone else.
+    const Reply r = Get(address, "/pelkor/servlist.txt", TestLoopbackAddress(1));
+    EXPECT_EQ(r.status, 200);
+    EXPECT_NE(r.body.find(address), std::string::npos);
+    // Each is told it was too slow and closed once the head's time is up.
+    for (auto& c : silent) {
+        const std::string all = c->readAll(15000);
+        EXPECT_EQ(all.substr(0, 12), "HTTP/1.1 408") << all;
+        EXPECT_TRUE(c->closedByServer());
+    }
+    EXPECT_TRUE(server->logged("no request head in time"));
+}
+
+TEST_F(Web, AHeadOverTheLimitIsRefusedAlsoWhenItArrivesInOnePiece) {
+    start();
+    const std::string padding = "X-Padding: " + std::string(20000, 'p') + "\r\n";
+    EXPECT_EQ(Http(address, "GET /pelkor/servlist.txt HTTP/1.1\r\nHost: x\r\n" + padding + "\r\n").status, 413);
+    // Just within it, it is served.
+    const std::string fits = "X-Padding: " + std::string(8000, 'p') + "\r\n";
+    EXPECT_EQ(Http(address, "GET /pelkor/servlist.txt HTTP/1.1\r\nHost: x\r\n" + fits + "\r\n").status, 200);
+}
+
 }  // namespace
