@@ -1,15 +1,14 @@
 #pragma once
 // What outlives a restart: the registered users (with a salted slow hash of
-// each password, never the password) and the open file requests. One SQLite
-// file; every statement is prepared once and takes its values bound.
+// each password, never the password) and the open file requests. One
+// interface, two back ends: a SQLite file for a single server, PostgreSQL
+// for a network of them; nothing above this knows which. Every statement is
+// prepared once and takes its values bound.
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 struct UserRecord {
     std::string name, email, passwordHash, city, sex;
@@ -21,46 +20,34 @@ struct FileRequest {
 
 class Store {
 public:
-    // Opens or creates the file; nothing and a reason when it cannot.
+    // The SQLite back end: opens or creates the file; nothing and a reason when it cannot.
     static std::unique_ptr<Store> Open(const std::string& path, std::string& error);
-    ~Store();
-    Store(const Store&) = delete;
-    Store& operator=(const Store&) = delete;
+    virtual ~Store() = default;
 
-    std::optional<UserRecord> findUser(const std::string& name);
+    virtual std::optional<UserRecord> findUser(const std::string& name) = 0;
     // The user whose name, less surrounding blanks and with a..z folded to A..Z,
     // is `key` (the oldest, where older files hold several).
-    std::optional<UserRecord> findUserByKey(const std::string& key);
+    virtual std::optional<UserRecord> findUserByKey(const std::string& key) = 0;
     // False when the name is taken (or the write failed).
-    bool addUser(const UserRecord& user);
+    virtual bool addUser(const UserRecord& user) = 0;
     // The profile fields a login brings; the password hash stays.
-    void updateProfile(const UserRecord& user);
-    size_t userCount();
+    virtual void updateProfile(const UserRecord& user) = 0;
+    virtual size_t userCount() = 0;
 
     // A second request for the same requester, owner and file replaces the first.
-    bool insertRequest(const FileRequest& request);
+    virtual bool insertRequest(const FileRequest& request) = 0;
     // True when there was such a request.
-    bool deleteRequest(const std::string& requester, const std::string& owner, const std::string& file);
-    std::vector<FileRequest> requestsBy(const std::string& requester);
-    std::vector<FileRequest> requestsFor(const std::string& owner);
-    size_t countRequestsBy(const std::string& requester);
+    virtual bool deleteRequest(const std::string& requester, const std::string& owner, const std::string& file) = 0;
+    virtual std::vector<FileRequest> requestsBy(const std::string& requester) = 0;
+    virtual std::vector<FileRequest> requestsFor(const std::string& owner) = 0;
+    virtual size_t countRequestsBy(const std::string& requester) = 0;
     // Open requests aimed at the owner, all or those of one requester.
-    size_t countRequestsFor(const std::string& owner, const std::string* requester = nullptr);
+    virtual size_t countRequestsFor(const std::string& owner, const std::string* requester = nullptr) = 0;
     // Whether any open request, of anyone, names this file.
-    bool fileRequested(const std::string& file);
+    virtual bool fileRequested(const std::string& file) = 0;
 
-    const std::string& lastError() const { return lastError_; }
-
-private:
-    class Statement;
-    Store() = default;
-    bool prepare(std::string& error);
-    std::vector<FileRequest> requests(Statement& statement, const std::string& key);
-    std::optional<UserRecord> findOne(Statement& statement, const std::string& value);
-
-    sqlite3* db_ = nullptr;
-    std::unique_ptr<Statement> findUser_, findUserByKey_, addUser_, updateProfile_, countUsers_, insertRequest_,
-        deleteRequest_, requestsBy_, requestsFor_, countRequestsFor_, countRequestsBetween_, countRequestsBy_,
-        fileRequested_;
-    std::string lastError_;
+    // Whether the last call reached the data (false: the database is away,
+    // and what it answered means nothing).
+    virtual bool reachable() const { return true; }
+    virtual const std::string& lastError() const = 0;
 };

@@ -1,8 +1,8 @@
-#include "indexd/store/store.h"
+#include "indexd/store/sqlite_store.h"
 
 #include <sqlite3.h>
 
-class Store::Statement {
+class SqliteStore::Statement {
 public:
     Statement(sqlite3* db, const char* sql, std::string& error) : db_(db) {
         if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) error = sqlite3_errmsg(db);
@@ -62,8 +62,8 @@ CREATE INDEX IF NOT EXISTS users_by_key ON users (upper(trim(name, ' ' || char(9
 
 }  // namespace
 
-std::unique_ptr<Store> Store::Open(const std::string& path, std::string& error) {
-    std::unique_ptr<Store> store(new Store());
+std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, std::string& error) {
+    std::unique_ptr<SqliteStore> store(new SqliteStore());
     if (sqlite3_open_v2(path.c_str(), &store->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         error = "cannot open " + path + ": " + (store->db_ ? sqlite3_errmsg(store->db_) : "out of memory");
@@ -80,7 +80,7 @@ std::unique_ptr<Store> Store::Open(const std::string& path, std::string& error) 
     return store;
 }
 
-bool Store::prepare(std::string& error) {
+bool SqliteStore::prepare(std::string& error) {
     auto make = [&](std::unique_ptr<Statement>& s, const char* sql) {
         s = std::make_unique<Statement>(db_, sql, error);
         return s->ok();
@@ -108,7 +108,7 @@ bool Store::prepare(std::string& error) {
            make(fileRequested_, "SELECT 1 FROM requests WHERE file = ?1 LIMIT 1");
 }
 
-Store::~Store() {
+SqliteStore::~SqliteStore() {
     findUser_.reset();
     findUserByKey_.reset();
     addUser_.reset();
@@ -125,15 +125,15 @@ Store::~Store() {
     if (db_) sqlite3_close(db_);
 }
 
-std::optional<UserRecord> Store::findUser(const std::string& name) {
+std::optional<UserRecord> SqliteStore::findUser(const std::string& name) {
     return findOne(*findUser_, name);
 }
 
-std::optional<UserRecord> Store::findUserByKey(const std::string& key) {
+std::optional<UserRecord> SqliteStore::findUserByKey(const std::string& key) {
     return findOne(*findUserByKey_, key);
 }
 
-std::optional<UserRecord> Store::findOne(Statement& statement, const std::string& value) {
+std::optional<UserRecord> SqliteStore::findOne(Statement& statement, const std::string& value) {
     Statement& s = statement.bind({&value});
     std::optional<UserRecord> user;
     if (s.step() == SQLITE_ROW) user = UserRecord{s.text(0), s.text(1), s.text(2), s.text(3), s.text(4)};
@@ -141,7 +141,7 @@ std::optional<UserRecord> Store::findOne(Statement& statement, const std::string
     return user;
 }
 
-bool Store::addUser(const UserRecord& u) {
+bool SqliteStore::addUser(const UserRecord& u) {
     Statement& s = addUser_->bind({&u.name, &u.email, &u.passwordHash, &u.city, &u.sex});
     const int rc = s.step();
     if (rc != SQLITE_DONE) lastError_ = s.error();
@@ -149,20 +149,20 @@ bool Store::addUser(const UserRecord& u) {
     return rc == SQLITE_DONE && sqlite3_changes(db_) == 1;
 }
 
-void Store::updateProfile(const UserRecord& u) {
+void SqliteStore::updateProfile(const UserRecord& u) {
     Statement& s = updateProfile_->bind({&u.name, &u.email, &u.city, &u.sex});
     if (s.step() != SQLITE_DONE) lastError_ = s.error();
     s.done();
 }
 
-size_t Store::userCount() {
+size_t SqliteStore::userCount() {
     Statement& s = countUsers_->bind({});
     const size_t n = s.step() == SQLITE_ROW ? static_cast<size_t>(s.integer(0)) : 0;
     s.done();
     return n;
 }
 
-bool Store::insertRequest(const FileRequest& r) {
+bool SqliteStore::insertRequest(const FileRequest& r) {
     Statement& s = insertRequest_->bind({&r.requester, &r.owner, &r.file, &r.size, &r.ftp});
     const int rc = s.step();
     if (rc != SQLITE_DONE) lastError_ = s.error();
@@ -170,7 +170,7 @@ bool Store::insertRequest(const FileRequest& r) {
     return rc == SQLITE_DONE;
 }
 
-bool Store::deleteRequest(const std::string& requester, const std::string& owner, const std::string& file) {
+bool SqliteStore::deleteRequest(const std::string& requester, const std::string& owner, const std::string& file) {
     Statement& s = deleteRequest_->bind({&requester, &owner, &file});
     const int rc = s.step();
     if (rc != SQLITE_DONE) lastError_ = s.error();
@@ -178,7 +178,7 @@ bool Store::deleteRequest(const std::string& requester, const std::string& owner
     return rc == SQLITE_DONE && sqlite3_changes(db_) > 0;
 }
 
-std::vector<FileRequest> Store::requests(Statement& statement, const std::string& key) {
+std::vector<FileRequest> SqliteStore::requests(Statement& statement, const std::string& key) {
     Statement& s = statement.bind({&key});
     std::vector<FileRequest> list;
     while (s.step() == SQLITE_ROW) list.push_back({s.text(0), s.text(1), s.text(2), s.text(3), s.text(4)});
@@ -186,31 +186,35 @@ std::vector<FileRequest> Store::requests(Statement& statement, const std::string
     return list;
 }
 
-size_t Store::countRequestsBy(const std::string& requester) {
+size_t SqliteStore::countRequestsBy(const std::string& requester) {
     Statement& s = countRequestsBy_->bind({&requester});
     const size_t n = s.step() == SQLITE_ROW ? static_cast<size_t>(s.integer(0)) : 0;
     s.done();
     return n;
 }
 
-size_t Store::countRequestsFor(const std::string& owner, const std::string* requester) {
+size_t SqliteStore::countRequestsFor(const std::string& owner, const std::string* requester) {
     Statement& s = requester ? countRequestsBetween_->bind({&owner, requester}) : countRequestsFor_->bind({&owner});
     const size_t n = s.step() == SQLITE_ROW ? static_cast<size_t>(s.integer(0)) : 0;
     s.done();
     return n;
 }
 
-std::vector<FileRequest> Store::requestsBy(const std::string& requester) {
+std::vector<FileRequest> SqliteStore::requestsBy(const std::string& requester) {
     return requests(*requestsBy_, requester);
 }
 
-bool Store::fileRequested(const std::string& file) {
+bool SqliteStore::fileRequested(const std::string& file) {
     Statement& s = fileRequested_->bind({&file});
     const bool found = s.step() == SQLITE_ROW;
     s.done();
     return found;
 }
 
-std::vector<FileRequest> Store::requestsFor(const std::string& owner) {
+std::vector<FileRequest> SqliteStore::requestsFor(const std::string& owner) {
     return requests(*requestsFor_, owner);
+}
+
+std::unique_ptr<Store> Store::Open(const std::string& path, std::string& error) {
+    return SqliteStore::Open(path, error);
 }
