@@ -16,7 +16,7 @@
 
 class TMainForm;
 
-class FsNode {
+class FsNode final : public ScanScheduler::TurnTaker {
 public:
     static constexpr std::chrono::milliseconds kListDelay{500};
     static constexpr std::chrono::milliseconds kDonePoll{100};
@@ -44,7 +44,7 @@ public:
     // The directory's path, no trailing slash (a root folder "/" stays "/").
     std::string BuildPath() const;
     // A step the scheduler gives this node; `deadline` ends its time slice.
-    void TakeTurn(ScanScheduler::Step step, ScanScheduler::Clock::time_point deadline);
+    void TakeTurn(ScanScheduler::Step step, ScanScheduler::Clock::time_point deadline) override;
 
 private:
     // What one drive's walk shares: the scheduler, the file system the walk

@@ -1,20 +1,20 @@
 #include "library/scan_scheduler.h"
 
-#include "library/fs_node.h"
+#include <algorithm>
 
 ScanScheduler::ScanScheduler() {
     timer_.setSingleShot(true);
     QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
 }
 
-ScanScheduler::Handle ScanScheduler::Schedule(FsNode* node, Step step, std::chrono::milliseconds delay) {
+ScanScheduler::Handle ScanScheduler::Schedule(TurnTaker* node, Step step, std::chrono::milliseconds delay) {
     const bool first = queue_.empty() || Clock::now() + delay < queue_.begin()->first;
     Handle handle = queue_.emplace(Clock::now() + delay, Task{node, step});
     if (first && !ticking_) Rearm();
     return handle;
 }
 
-ScanScheduler::Handle ScanScheduler::Resume(FsNode* node, Step step) {
+ScanScheduler::Handle ScanScheduler::Resume(TurnTaker* node, Step step) {
     // Nothing in the queue is due before now, so the front is its place.
     const Clock::time_point due = queue_.empty() ? Clock::now() : std::min(Clock::now(), queue_.begin()->first);
     Handle handle = queue_.emplace_hint(queue_.begin(), due, Task{node, step});

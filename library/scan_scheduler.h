@@ -9,14 +9,22 @@
 #include <chrono>
 #include <map>
 
-class FsNode;
-
 class ScanScheduler {
 public:
     using Clock = std::chrono::steady_clock;
     enum class Step { ScanDirectory, CheckDone };
+    // What an entry runs when it is due. The scheduler knows its entries by
+    // this alone, so it serves the walk without knowing what a directory is.
+    class TurnTaker {
+    public:
+        // `deadline` ends the time slice of the tick.
+        virtual void TakeTurn(Step step, Clock::time_point deadline) = 0;
+
+    protected:
+        ~TurnTaker() = default;
+    };
     struct Task {
-        FsNode* node;
+        TurnTaker* node;
         Step step;
     };
     using Queue = std::multimap<Clock::time_point, Task>;
@@ -30,9 +38,9 @@ public:
     ScanScheduler& operator=(const ScanScheduler&) = delete;
 
     // The node's step runs `delay` from now (after steps due earlier).
-    Handle Schedule(FsNode* node, Step step, std::chrono::milliseconds delay);
+    Handle Schedule(TurnTaker* node, Step step, std::chrono::milliseconds delay);
     // A step that ran out of time goes on before anything else that is due.
-    Handle Resume(FsNode* node, Step step);
+    Handle Resume(TurnTaker* node, Step step);
     void Cancel(Handle handle);
     bool Empty() const { return queue_.empty(); }
 
