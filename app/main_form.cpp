@@ -13,17 +13,23 @@ TMainForm* MainForm = nullptr;
 namespace {
 
 std::vector<std::string> PickListItems() {
-    std::vector<std::string> items{"< pasirinkite >"};
+    std::vector<std::string> items{TMainForm::Tr("< pasirinkite >")};
     for (char c = 'A'; c <= 'Z'; ++c) items.emplace_back(1, c);
     for (char c = '0'; c <= '9'; ++c) items.emplace_back(1, c);
     return items;
 }
 
-std::vector<TListColumn> TransferColumns(const char* countCaption, TListColumn::Align statusAlign) {
+std::vector<TListColumn> TransferColumns(const std::string& countCaption, TListColumn::Align statusAlign) {
     using A = TListColumn;
-    return {{"ID", 50, A::Left},          {"Vartotojas", 100, A::Left}, {"Mp3 byla", 200, A::Left},
-            {"Dydis", 80, A::Center},     {countCaption, 120, A::Center}, {"%", 50, A::Center},
-            {"Online Laikas", 80, A::Center}, {"Greitis", 80, A::Center}, {"Status", 80, statusAlign}};
+    return {{TMainForm::Tr("ID"), 50, A::Left},
+            {TMainForm::Tr("Vartotojas"), 100, A::Left},
+            {TMainForm::Tr("Mp3 byla"), 200, A::Left},
+            {TMainForm::Tr("Dydis"), 80, A::Center},
+            {countCaption, 120, A::Center},
+            {"%", 50, A::Center},
+            {TMainForm::Tr("Online Laikas"), 80, A::Center},
+            {TMainForm::Tr("Greitis"), 80, A::Center},
+            {TMainForm::Tr("Status"), 80, statusAlign}};
 }
 
 void SetUpTimer(QTimer& timer, int interval, bool running) {
@@ -39,18 +45,30 @@ TMainForm::TMainForm(TDialogs& dialogs_, QObject* parent)
       artistBox(PickListItems()),
       songBox(PickListItems()),
       albumBox(PickListItems()),
-      qualityBox({"<visi>", "< 96 kbit", "< 128 kbit", "< 192 kbit", "< 386 kbit"}),
-      sizeBox({"<visi>", "< 1 MB", "< 2 MB", "< 3 MB", "< 4 MB", "< 5 MB", "< 6 MB", "< 7 MB", "< 8 MB",
-               "< 9 MB", "< 10 MB"}),
+      qualityBox({Tr("<visi>"), "< 96 kbit", "< 128 kbit", "< 192 kbit", "< 386 kbit"}),
+      sizeBox({Tr("<visi>"), "< 1 MB", "< 2 MB", "< 3 MB", "< 4 MB", "< 5 MB", "< 6 MB", "< 7 MB", "< 8 MB", "< 9 MB",
+               "< 10 MB"}),
       resultBox({"10", "20", "50", "100", "200"}),
-      foundMp3List({{"Vartotojas", 120}, {"Atlikejas", 180, TListColumn::Left, 2}, {"Daina", 190},
-                    {"Albumas", 170}, {"Metai", 70}, {"Kokybe", 80}, {"Dydis", 80}, {"Komentaras", 200},
-                    {"Bylos pavadinimas", 250}}),
-      MyMp3Files({{"Atlikejas", 150, TListColumn::Left, 2}, {"Daina", 150}, {"Albumas", 120}, {"Metai", 50},
-                  {"Kokybe", 50}, {"Dydis", 70}, {"Komentaras", 120}, {"Bylos pavadinimas", 200},
-                  {"Bylos kelias", 250}}),
-      downloadListView(TransferColumns("Priimta", TListColumn::Center)),
-      UploadListView(TransferColumns("Nusiusta", TListColumn::Left)),
+      foundMp3List({{Tr("Vartotojas"), 120},
+                    {Tr("Atlikejas"), 180, TListColumn::Left, 2},
+                    {Tr("Daina"), 190},
+                    {Tr("Albumas"), 170},
+                    {Tr("Metai"), 70},
+                    {Tr("Kokybe"), 80},
+                    {Tr("Dydis"), 80},
+                    {Tr("Komentaras"), 200},
+                    {Tr("Bylos pavadinimas"), 250}}),
+      MyMp3Files({{Tr("Atlikejas"), 150, TListColumn::Left, 2},
+                  {Tr("Daina"), 150},
+                  {Tr("Albumas"), 120},
+                  {Tr("Metai"), 50},
+                  {Tr("Kokybe"), 50},
+                  {Tr("Dydis"), 70},
+                  {Tr("Komentaras"), 120},
+                  {Tr("Bylos pavadinimas"), 200},
+                  {Tr("Bylos kelias"), 250}}),
+      downloadListView(TransferColumns(Tr("Priimta"), TListColumn::Center)),
+      UploadListView(TransferColumns(Tr("Nusiusta"), TListColumn::Left)),
       sessionBlock([this](const std::string& line) { LogDebug(line); }),
       searchBlock([this](const std::string& line) { LogDebug(line); }) {
     MainForm = this;

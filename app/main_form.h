@@ -17,6 +17,7 @@
 #include "components/status_bar.h"
 #include "components/web_browser.h"
 #include "net/tw_socket.h"
+#include "platform/user_text.h"
 #include "profile/profile_prompt.h"
 #include "session/block_receiver.h"
 #include "session/line_reader.h"
@@ -39,9 +40,12 @@ public:
     explicit TMainForm(TDialogs& dialogs, QObject* parent = nullptr);
     ~TMainForm() override;  // FormDestroy
 
-    static constexpr const char* kCaption = "Sondrel ver. 1.0 Beta Build ( 11 )";
+    static constexpr const char* kCaption = QT_TRANSLATE_NOOP("TMainForm", "Sondrel ver. 1.0 Beta Build ( 11 )");
 
     TDialogs& dialogs;
+
+    // A text of this form in the user's language.
+    static std::string Tr(const char* source) { return Translate("TMainForm", source); }
 
     // ---- Application core: start-up, shutdown, logs (app/) ----
     void FormCreate();
@@ -60,9 +64,9 @@ public:
     std::string Path(const std::string& rest) const;
 
     // ---- Tool bar and status bar ----
-    TButton ExitButton{"", "Baigti Darba"};
-    TButton ConnectButton{"", "Prisijungti"};
-    TButton DisconnectButton{"", "Atsijungti"};
+    TButton ExitButton{"", Tr("Baigti Darba")};
+    TButton ConnectButton{"", Tr("Prisijungti")};
+    TButton DisconnectButton{"", Tr("Atsijungti")};
     TButton UserButton;
     TButton ToolButton2;
     TStatusBar StatusBar1{4};
@@ -70,32 +74,32 @@ public:
     // ---- Page "Online MP3 Biblioteka" ----
     TComboBox artistBox, songBox, albumBox, qualityBox, sizeBox, resultBox;
     TEdit searchBox;
-    TButton searchButton{"Vykdyti Paieska"};
-    TButton CleanupQueryButton{"", "Isvalyti paieskos parametrus"};
+    TButton searchButton{Tr("Vykdyti Paieska")};
+    TButton CleanupQueryButton{"", Tr("Isvalyti paieskos parametrus")};
     TListView foundMp3List;
-    TButton downloadButton{"Atsisiusti"};
-    TButton Mp3ByUserButton{"Sio vartotojo siulomos bylos"};
-    TLabel statusLabel{"Not Connected"};
-    TButton NextResultsButton{">>>", "Sekantys rezultatai"};
-    TButton PrevResultsButton{"<<<", "Grizti prie buvusiu rezultatu"};
+    TButton downloadButton{Tr("Atsisiusti")};
+    TButton Mp3ByUserButton{Tr("Sio vartotojo siulomos bylos")};
+    TLabel statusLabel{Tr("Not Connected")};
+    TButton NextResultsButton{">>>", Tr("Sekantys rezultatai")};
+    TButton PrevResultsButton{"<<<", Tr("Grizti prie buvusiu rezultatu")};
 
     // ---- Page "Mano MP3" ----
     TListView MyMp3Files;
-    TLabel FindLabel{"Viso siulomu bylu: 0"};
-    TButton listenToMyMp3{"Klausytis"};
-    TButton SearchMyMp3Button{"Surasti"};
+    TLabel FindLabel{FillArgs(Tr("Viso siulomu bylu: %1"), {"0"})};
+    TButton listenToMyMp3{Tr("Klausytis")};
+    TButton SearchMyMp3Button{Tr("Surasti")};
     TImage SearchImage{0};  // the scanning icon, 16 px high while a scan runs
     TImage BoxImage{16};
 
     // ---- Page "Bylu siuntimai" ----
     TListView downloadListView;
     TListView UploadListView;
-    TButton CancelDownloadButton{"Nutraukti"};
-    TButton ResumeDownloadButton{"Testi"};
-    TButton PauseDownloadButton{"Sustabdyti"};
-    TButton SpeedButton1{"Isvalyti atsiustas"};
-    TButton SpeedButton2{"Priimtos bylos"};
-    TLabel downloadLabel{"Not Connected"};
+    TButton CancelDownloadButton{Tr("Nutraukti")};
+    TButton ResumeDownloadButton{Tr("Testi")};
+    TButton PauseDownloadButton{Tr("Sustabdyti")};
+    TButton SpeedButton1{Tr("Isvalyti atsiustas")};
+    TButton SpeedButton2{Tr("Priimtos bylos")};
+    TLabel downloadLabel{Tr("Not Connected")};
 
     // ---- Page "Vartotoju pokalbiai" ----
     TWebBrowser ChatBrowser;

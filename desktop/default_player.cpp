@@ -2,12 +2,13 @@
 
 #include "desktop/xdg_association.h"
 #include "platform/dialogs.h"
+#include "platform/user_text.h"
 
 namespace {
 
 constexpr const char* kExtension = ".mp3";
 
-std::string Fail(TDialogs& dialogs, const std::string& text, const char* caption) {
+std::string Fail(TDialogs& dialogs, const std::string& text, const std::string& caption) {
     dialogs.showMessage(text, caption, TMsgIcon::Error);
     return "0";
 }
@@ -31,11 +32,14 @@ std::string ExtractProgramPath(const std::string& commandLine) {
 std::string FindDefaultPlayer(TDialogs& dialogs) {
     const std::string mimeType = MimeTypeForExtension(kExtension);
     if (mimeType.empty())
-        return Fail(dialogs, std::string("Unable to find appropriate player to play this file. Ext:") + kExtension,
-                    "error");
+        return Fail(dialogs,
+                    Translate("TMainForm", "Unable to find appropriate player to play this file. Ext:") + kExtension,
+                    Translate("TMainForm", "error"));
 
     const std::vector<std::string> applications = ApplicationsForMimeType(mimeType);
-    if (applications.empty()) return Fail(dialogs, "Unable to find applcation defined to play this file", "error");
+    if (applications.empty())
+        return Fail(dialogs, Translate("TMainForm", "Unable to find applcation defined to play this file"),
+                    Translate("TMainForm", "error"));
 
     // The first listed application that is installed is the default.
     std::string entry;
@@ -43,12 +47,16 @@ std::string FindDefaultPlayer(TDialogs& dialogs) {
         entry = FindDesktopEntry(id);
         if (!entry.empty()) break;
     }
-    if (entry.empty()) return Fail(dialogs, "Error reading registry info", "error");
+    if (entry.empty())
+        return Fail(dialogs, Translate("TMainForm", "Error reading registry info"), Translate("TMainForm", "error"));
 
     const std::string commandLine = ReadDesktopExec(entry);
-    if (commandLine.empty()) return Fail(dialogs, "Error reading registry info", "error");
+    if (commandLine.empty())
+        return Fail(dialogs, Translate("TMainForm", "Error reading registry info"), Translate("TMainForm", "error"));
 
     const std::string path = ExtractProgramPath(commandLine);
-    if (path.empty()) return Fail(dialogs, "Couldn`t find default Media Player", "Registry Error");
+    if (path.empty())
+        return Fail(dialogs, Translate("TMainForm", "Couldn`t find default Media Player"),
+                    Translate("TMainForm", "Registry Error"));
     return path;
 }

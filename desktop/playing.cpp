@@ -23,5 +23,6 @@ void TMainForm::listenToMyMp3Click() {
     if (player == "0") return;
     // The file is one argument of the player, never a shell's text.
     if (!StartProcess(PlayerCommand(player, file)))
-        dialogs.showMessage("There was an error loading your default media player", "sondrel", TMsgIcon::Warning);
+        dialogs.showMessage(Tr("There was an error loading your default media player"), Tr("sondrel"),
+                            TMsgIcon::Warning);
 }

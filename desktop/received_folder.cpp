@@ -7,5 +7,5 @@
 void TMainForm::SpeedButton2Click() {
     // What the file manager does later is its own affair; only a failed start is seen.
     if (!StartProcess({"xdg-open", Path("Downloaded")}))
-        dialogs.showMessage("Negaliu atidaryti priimtu Mp3 bylu direktorijos", "Sondrel", TMsgIcon::Warning);
+        dialogs.showMessage(Tr("Negaliu atidaryti priimtu Mp3 bylu direktorijos"), Tr("Sondrel"), TMsgIcon::Warning);
 }

@@ -9,10 +9,10 @@
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setObjectName("AboutForm");
-    setWindowTitle("About");
+    setWindowTitle(tr("About"));
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    auto* version = new QLabel("Sondrel - versija 1.0 ( 2002 )", this);
+    auto* version = new QLabel(tr("Sondrel - versija 1.0 ( 2002 )"), this);
     QFont bold = version->font();
     bold.setBold(true);
     version->setFont(bold);
@@ -23,7 +23,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(link, 0, Qt::AlignHCenter);
     auto* row = new QHBoxLayout;
     row->addStretch();
-    auto* ok = Named(new QPushButton("OK", this), "Button1");
+    auto* ok = Named(new QPushButton(tr("OK"), this), "Button1");
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);  // Button1Click
     row->addWidget(ok);

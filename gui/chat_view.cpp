@@ -1,12 +1,13 @@
 #include "gui/chat_view.h"
 
+#include <unistd.h>
+
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "components/web_browser.h"
 #include "gui/text_codec.h"
@@ -45,7 +46,7 @@ void ChatView::buildAddressView() {
     addressLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     addressLabel_->setWordWrap(true);
     addressLabel_->setAlignment(Qt::AlignCenter);
-    openButton_ = new QPushButton("Atidaryti narsykleje", this);
+    openButton_ = new QPushButton(tr("Atidaryti narsykleje"), this);
     openButton_->setEnabled(false);
     connect(openButton_, &QPushButton::clicked, this,
             [this] { QDesktopServices::openUrl(QUrl(address_, QUrl::TolerantMode)); });

@@ -1,5 +1,6 @@
 #include "gui/config_dialog.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,10 +15,10 @@ ConfigDialog::ConfigDialog(TConfigForm& form, QWidget* parent)
     : FormDialog(
           form, [&form] { form.Button2Click(); }, parent) {
     setObjectName("ConfigForm");
-    setWindowTitle(TConfigForm::kCaption);
+    setWindowTitle(QCoreApplication::translate("TConfigForm", TConfigForm::kCaption));
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(new QLabel(TConfigForm::kFolderLabel, this));
+    layout->addWidget(new QLabel(QCoreApplication::translate("TConfigForm", TConfigForm::kFolderLabel), this));
 
     auto* row = new QHBoxLayout;
     auto* folder = Named(new QLineEdit(this), "downloadDir");

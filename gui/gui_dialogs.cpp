@@ -1,5 +1,6 @@
 #include "gui/gui_dialogs.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -53,8 +54,9 @@ void GuiDialogs::showAbout() {
 
 bool GuiDialogs::chooseFolder(const std::string& start, std::string& chosen) {
     // The picker offers "Create New Folder", so a new folder can be made on the spot.
-    const QString folder = QFileDialog::getExistingDirectory(window_, TConfigForm::kFolderLabel, ToQString(start),
-                                                             QFileDialog::ShowDirsOnly);
+    const QString folder = QFileDialog::getExistingDirectory(
+        window_, QCoreApplication::translate("TConfigForm", TConfigForm::kFolderLabel), ToQString(start),
+        QFileDialog::ShowDirsOnly);
     if (folder.isEmpty()) return false;
     chosen = FromQString(folder);
     return true;

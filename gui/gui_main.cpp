@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/main_form.h"
+#include "app/user_language.h"
 #include "gui/gui_dialogs.h"
 #include "gui/main_window.h"
 
@@ -18,6 +19,8 @@ std::unique_ptr<QApplication> MakeGuiApplication(int& argc, char** argv) {
 
 int RunGui(int argc, char** argv) {
     auto app = MakeGuiApplication(argc, argv);
+    // Before the form: its controls take their texts as they are made.
+    UserTranslation translation(ChooseUserLanguage());
     GuiDialogs dialogs;
     TMainForm form(dialogs);
     form.FormCreate();

@@ -25,7 +25,7 @@
 #include "gui/tray_icon.h"
 
 MainWindow::MainWindow(TMainForm& form, QWidget* parent) : QMainWindow(parent), form_(form) {
-    setWindowTitle(TMainForm::kCaption);
+    setWindowTitle(QCoreApplication::translate("TMainForm", TMainForm::kCaption));
     const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_MediaVolume);
     setWindowIcon(icon);
     resize(700, 570);
@@ -41,11 +41,11 @@ MainWindow::MainWindow(TMainForm& form, QWidget* parent) : QMainWindow(parent), 
 }
 
 void MainWindow::createMenu() {
-    QMenu* program = menuBar()->addMenu("Programa");
-    connect(Named(program->addAction("Baigti"), "Baigti1"), &QAction::triggered, this,
+    QMenu* program = menuBar()->addMenu(tr("Programa"));
+    connect(Named(program->addAction(tr("Baigti")), "Baigti1"), &QAction::triggered, this,
             [this] { form_.Baigti1Click(); });
-    QMenu* help = menuBar()->addMenu("Pagalba");
-    connect(Named(help->addAction("Apie"), "Apie1"), &QAction::triggered, this, [this] { form_.Apie1Click(); });
+    QMenu* help = menuBar()->addMenu(tr("Pagalba"));
+    connect(Named(help->addAction(tr("Apie")), "Apie1"), &QAction::triggered, this, [this] { form_.Apie1Click(); });
 }
 
 void MainWindow::createToolBar() {
@@ -79,14 +79,14 @@ void MainWindow::createToolBar() {
 
 void MainWindow::createPages() {
     pages_ = Named(new QTabWidget(this), "Pages");
-    pages_->addTab(new SearchPage(form_, pages_), "Online MP3 Biblioteka");
-    pages_->addTab(new LibraryPage(form_, pages_), "Mano MP3");
-    pages_->addTab(new TransfersPage(form_, pages_), "Bylu siuntimai");
-    pages_->addTab(new ChatPage(form_, pages_), "Vartotoju pokalbiai");
+    pages_->addTab(new SearchPage(form_, pages_), tr("Online MP3 Biblioteka"));
+    pages_->addTab(new LibraryPage(form_, pages_), tr("Mano MP3"));
+    pages_->addTab(new TransfersPage(form_, pages_), tr("Bylu siuntimai"));
+    pages_->addTab(new ChatPage(form_, pages_), tr("Vartotoju pokalbiai"));
     auto* debug = new QWidget(pages_);
     auto* layout = new QVBoxLayout(debug);
     layout->addWidget(Named(new ListBoxWidget(form_.debugListBox, debug), "debugListBox"));
-    pages_->addTab(debug, "Debug Page");
+    pages_->addTab(debug, tr("Debug Page"));
     pages_->setCurrentIndex(0);
     setCentralWidget(pages_);
 }

@@ -20,11 +20,11 @@ PersonDialog::PersonDialog(TPersonForm& form, QWidget* parent)
           form, [&form] { form.BitBtn2Click(); }, parent),
       form_(form) {
     setObjectName("PersonForm");
-    setWindowTitle(TPersonForm::kCaption);
+    setWindowTitle(QCoreApplication::translate("TPersonForm", TPersonForm::kCaption));
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    auto* heading = new QLabel(TPersonForm::kHeading, this);
+    auto* heading = new QLabel(QCoreApplication::translate("TPersonForm", TPersonForm::kHeading), this);
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
@@ -39,9 +39,9 @@ PersonDialog::PersonDialog(TPersonForm& form, QWidget* parent)
         edit->setMinimumWidth(220);
         BindEdit(edit, *model);
     }
-    fields->addRow("Vardas", name);
-    fields->addRow("E-Mail adresas", email);
-    fields->addRow("Slaptazodis", password);
+    fields->addRow(QCoreApplication::translate("TPersonForm", "Vardas"), name);
+    fields->addRow(QCoreApplication::translate("TPersonForm", "E-Mail adresas"), email);
+    fields->addRow(QCoreApplication::translate("TPersonForm", "Slaptazodis"), password);
 
     auto* sex = new QHBoxLayout;
     auto* man = Named(new QRadioButton(this), "RadioButton1");
@@ -51,16 +51,16 @@ PersonDialog::PersonDialog(TPersonForm& form, QWidget* parent)
     sex->addWidget(man);
     sex->addWidget(woman);
     sex->addStretch();
-    fields->addRow("Lytis", sex);
+    fields->addRow(QCoreApplication::translate("TPersonForm", "Lytis"), sex);
 
     auto* city = Named(new QComboBox(this), "cityBox");
     city->setMaxVisibleItems(20);
     BindCombo(city, form.cityBox);
-    fields->addRow("Miestas", city);
+    fields->addRow(QCoreApplication::translate("TPersonForm", "Miestas"), city);
     layout->addLayout(fields);
 
-    layout->addLayout(
-        OkCancelRow(form.BitBtn1, [&form] { form.BitBtn1Click(); }, form.BitBtn2, [&form] { form.BitBtn2Click(); }));
+    layout->addLayout(OkCancelRow(
+        form.BitBtn1, [&form] { form.BitBtn1Click(); }, form.BitBtn2, [&form] { form.BitBtn2Click(); }));
 }
 
 void PersonDialog::Run() {

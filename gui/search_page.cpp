@@ -19,16 +19,17 @@
 SearchPage::SearchPage(TMainForm& form, QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
 
-    auto* query = Named(new QGroupBox("Pieskos parametrai", this), "QueryPanel");
+    auto* query = Named(new QGroupBox(tr("Pieskos parametrai"), this), "QueryPanel");
     auto* grid = new QGridLayout(query);
     struct Choice {
-        const char* caption;
+        QString caption;
         const char* name;
         TComboBox& model;
     };
-    const Choice choices[] = {{"Atlikejas", "artistBox", form.artistBox}, {"Daina", "songBox", form.songBox},
-                              {"Albumas", "albumBox", form.albumBox},     {"Kokybe", "qualityBox", form.qualityBox},
-                              {"Dydis", "sizeBox", form.sizeBox},         {"Rezultatai", "resultBox", form.resultBox}};
+    const Choice choices[] = {
+        {tr("Atlikejas"), "artistBox", form.artistBox}, {tr("Daina"), "songBox", form.songBox},
+        {tr("Albumas"), "albumBox", form.albumBox},     {tr("Kokybe"), "qualityBox", form.qualityBox},
+        {tr("Dydis"), "sizeBox", form.sizeBox},         {tr("Rezultatai"), "resultBox", form.resultBox}};
     int column = 0;
     for (const Choice& choice : choices) {
         auto* combo = Named(new QComboBox(query), choice.name);

@@ -17,7 +17,7 @@ ServerListDialog::ServerListDialog(TServerListForm& form, QWidget* parent)
     : FormDialog(
           form, [&form] { form.BitBtn2Click(); }, parent) {
     setObjectName("ServerListForm");
-    setWindowTitle(TServerListForm::kCaption);
+    setWindowTitle(QCoreApplication::translate("TServerListForm", TServerListForm::kCaption));
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -42,6 +42,6 @@ ServerListDialog::ServerListDialog(TServerListForm& form, QWidget* parent)
     BindLabel(probe, form.Label3);
     layout->addWidget(probe);
 
-    layout->addLayout(
-        OkCancelRow(form.BitBtn1, [&form] { form.BitBtn1Click(); }, form.BitBtn2, [&form] { form.BitBtn2Click(); }));
+    layout->addLayout(OkCancelRow(
+        form.BitBtn1, [&form] { form.BitBtn1Click(); }, form.BitBtn2, [&form] { form.BitBtn2Click(); }));
 }

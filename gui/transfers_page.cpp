@@ -14,7 +14,7 @@
 namespace {
 
 // A heading and its list, one half of the splitter.
-QWidget* ListWithHeading(const char* heading, TListView& model, const char* name, QWidget* parent) {
+QWidget* ListWithHeading(const QString& heading, TListView& model, const char* name, QWidget* parent) {
     auto* box = new QWidget(parent);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -37,8 +37,8 @@ TransfersPage::TransfersPage(TMainForm& form, QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     auto* split = new QSplitter(Qt::Vertical, this);
     split->setChildrenCollapsible(false);
-    split->addWidget(ListWithHeading("Priimamos bylos", form.downloadListView, "downloadListView", split));
-    split->addWidget(ListWithHeading("Siunciamos bylos", form.UploadListView, "UploadListView", split));
+    split->addWidget(ListWithHeading(tr("Priimamos bylos"), form.downloadListView, "downloadListView", split));
+    split->addWidget(ListWithHeading(tr("Siunciamos bylos"), form.UploadListView, "UploadListView", split));
     layout->addWidget(split, 1);
 
     auto* bar = new QHBoxLayout;

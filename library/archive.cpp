@@ -72,5 +72,5 @@ void TMainForm::Mp3RefreshTimerTimer() {
     // Only a buffer here: the rows hold the list now.
     queueList.clear();
     queueList.shrink_to_fit();
-    FindLabel.setText("Viso siulomu bylu: " + std::to_string(MyMp3Files.Count()));
+    FindLabel.setText(FillArgs(Tr("Viso siulomu bylu: %1"), {std::to_string(MyMp3Files.Count())}));
 }

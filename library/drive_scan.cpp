@@ -21,7 +21,7 @@ void TMainForm::StartMp3Scan() {
     myMp3Unsorted = false;
     unofferedFiles = 0;
     SearchMyMp3Button.setEnabled(false);
-    FindLabel.setText("Generating directory tree...");
+    FindLabel.setText(Tr("Generating directory tree..."));
     scanDrive = 0;
     SearchImage.setHeight(kIconShown);
     BoxImage.setHeight(kIconHidden);

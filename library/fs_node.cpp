@@ -87,7 +87,7 @@ void FsNode::ScanDirectory(ScanScheduler::Clock::time_point deadline) {
     }
     if (!announced_) {
         announced_ = true;
-        owner->FindLabel.setText("Searching in: " + BuildPath());
+        owner->FindLabel.setText(TMainForm::Tr("Searching in: ") + BuildPath());
         fileNames_ = {};
     }
     if (!MakeChildren(deadline)) {

@@ -1,5 +1,7 @@
 #include "library/offered_names.h"
 
+#include "platform/user_text.h"
+
 namespace {
 
 const char* LineBreaking(const std::string& text, const std::string& forbidden) {
@@ -26,7 +28,7 @@ std::string WhyNotOffered(const std::string& name, const std::string& folder) {
 }
 
 std::string SharedCountText(int offered, int leftOut) {
-    std::string text = "Viso siulomu bylu: " + std::to_string(offered);
-    if (leftOut > 0) text += "; nesiulomos del vardo: " + std::to_string(leftOut);
+    std::string text = FillArgs(Translate("TMainForm", "Viso siulomu bylu: %1"), {std::to_string(offered)});
+    if (leftOut > 0) text += FillArgs(Translate("TMainForm", "; nesiulomos del vardo: %1"), {std::to_string(leftOut)});
     return text;
 }

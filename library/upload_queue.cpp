@@ -61,7 +61,7 @@ void TMainForm::SendMp3TimerTimer() {
     }
     const std::string queue = Path(kQueueFile);
     if (FileExists(queue)) {
-        FindLabel.setText("Siunciame MP3 Sarasa...");
+        FindLabel.setText(Tr("Siunciame MP3 Sarasa..."));
         SendFileBlock(queue);
     } else {
         LogDebug("Mp3 que list not found. Canceling mp3 file sending");

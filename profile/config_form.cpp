@@ -36,7 +36,8 @@ void TConfigForm::FormCreate() {
 bool TConfigForm::Save() {
     std::string why;
     if (!SavedFile::Save(OptionsPath(), "DOWNLOADDIR;" + downloadDir.Text() + "\n", why)) {
-        dialogs_.showMessage("Unable To Save Configuration!", "Error", TMsgIcon::Error);
+        dialogs_.showMessage(Translate("TConfigForm", "Unable To Save Configuration!"),
+                             Translate("TConfigForm", "Error"), TMsgIcon::Error);
         return false;
     }
     return true;

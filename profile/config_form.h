@@ -4,6 +4,7 @@
 
 #include "components/component.h"
 #include "components/form.h"
+#include "platform/user_text.h"
 
 class TDialogs;
 
@@ -12,18 +13,18 @@ class TConfigForm : public TForm {
 public:
     TConfigForm(TDialogs& dialogs, std::string folder, QObject* parent = nullptr);
 
-    static constexpr const char* kCaption = "Konfiguracija";
-    static constexpr const char* kFolderLabel = "Priimtu Mp3 bylu direktorija";
+    static constexpr const char* kCaption = QT_TRANSLATE_NOOP("TConfigForm", "Konfiguracija");
+    static constexpr const char* kFolderLabel = QT_TRANSLATE_NOOP("TConfigForm", "Priimtu Mp3 bylu direktorija");
 
     TEdit downloadDir;
-    TButton SpeedButton1{"Surasti"};
-    TButton Button1{"Ok"};
-    TButton Button2{"Cancel"};
+    TButton SpeedButton1{Translate("TConfigForm", "Surasti")};
+    TButton Button1{Translate("TConfigForm", "Ok")};
+    TButton Button2{Translate("TConfigForm", "Cancel")};
 
     std::string OptionsPath() const;
-    void FormCreate();        // load, apply the default, save at once
-    void SpeedButton1Click(); // folder picker
-    void Button1Click();      // save, and close when that worked
+    void FormCreate();         // load, apply the default, save at once
+    void SpeedButton1Click();  // folder picker
+    void Button1Click();       // save, and close when that worked
     void Button2Click();
     bool Save();
 

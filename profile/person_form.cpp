@@ -11,14 +11,14 @@
 
 const std::vector<std::string>& TPersonForm::Cities() {
     static const std::vector<std::string> cities = {
-        "Akmene",      "Alytus",     "Anyksciai", "Birstonas",  "Birzai",      "Druskininkai", "Elektrenai",
-        "Ignalina",    "Jonava",     "Joniskis",  "Jurbarkas",  "Kaisiadorys", "Kalvarija",    "Kaunas",
-        "Kazlu Ruda",  "Kelme",      "Kedainiai", "Klaipeda",   "Kretinga",    "Kupiskis",     "Lazdijai",
-        "Marijampole", "Mazeikiai",  "Moletai",   "Neringa",    "Pagegiai",    "Pakruojis",    "Palanga",
-        "Panevezys",   "Pasvalys",   "Plunge",    "Prienai",    "Radviliskis", "Raseiniai",    "Rietavas",
-        "Rokiskis",    "Skuodas",    "Sakiai",    "Salcininkai", "Siauliai",   "Silale",       "Silute",
-        "Sirvintos",   "Svencionys", "Taurage",   "Telsiai",    "Trakai",      "Ukmerge",      "Utena",
-        "Varena",      "Vilkaviskis", "Vilnius",  "Visaginas",  "Zarasai"};
+        "Akmene",      "Alytus",      "Anyksciai", "Birstonas",   "Birzai",      "Druskininkai", "Elektrenai",
+        "Ignalina",    "Jonava",      "Joniskis",  "Jurbarkas",   "Kaisiadorys", "Kalvarija",    "Kaunas",
+        "Kazlu Ruda",  "Kelme",       "Kedainiai", "Klaipeda",    "Kretinga",    "Kupiskis",     "Lazdijai",
+        "Marijampole", "Mazeikiai",   "Moletai",   "Neringa",     "Pagegiai",    "Pakruojis",    "Palanga",
+        "Panevezys",   "Pasvalys",    "Plunge",    "Prienai",     "Radviliskis", "Raseiniai",    "Rietavas",
+        "Rokiskis",    "Skuodas",     "Sakiai",    "Salcininkai", "Siauliai",    "Silale",       "Silute",
+        "Sirvintos",   "Svencionys",  "Taurage",   "Telsiai",     "Trakai",      "Ukmerge",      "Utena",
+        "Varena",      "Vilkaviskis", "Vilnius",   "Visaginas",   "Zarasai"};
     return cities;
 }
 
@@ -48,7 +48,8 @@ void TPersonForm::checkRadio(int which) {
 void TPersonForm::FormShow() {
     cityBox.setItemIndex(0);
     if (!person_) {
-        dialogs_.showMessage("Negaliu atidaryti asmens bylos", "Klaida!", TMsgIcon::Error);
+        dialogs_.showMessage(Translate("TPersonForm", "Negaliu atidaryti asmens bylos"),
+                             Translate("TPersonForm", "Klaida!"), TMsgIcon::Error);
         Close(mrCancel);
         return;
     }
@@ -68,8 +69,9 @@ void TPersonForm::FormShow() {
 // The login line joins the fields with ":" and the lists the server keeps use
 // "|": either character in a field would shift every field after it.
 const char* TPersonForm::FieldWithSeparator() const {
-    const std::pair<const TEdit*, const char*> fields[] = {
-        {&Edit1, "Vardas"}, {&Edit2, "E-Mail adresas"}, {&Edit3, "Slaptazodis"}};
+    const std::pair<const TEdit*, const char*> fields[] = {{&Edit1, QT_TRANSLATE_NOOP("TPersonForm", "Vardas")},
+                                                           {&Edit2, QT_TRANSLATE_NOOP("TPersonForm", "E-Mail adresas")},
+                                                           {&Edit3, QT_TRANSLATE_NOOP("TPersonForm", "Slaptazodis")}};
     for (const auto& [edit, label] : fields)
         if (edit->Text().find_first_of(":|") != std::string::npos) return label;
     return nullptr;
@@ -77,8 +79,9 @@ const char* TPersonForm::FieldWithSeparator() const {
 
 void TPersonForm::BitBtn1Click() {
     if (const char* label = FieldWithSeparator()) {
-        dialogs_.showMessage(std::string("Lauke \"") + label + "\" negali buti simboliu \":\" ir \"|\"", "Klaida!",
-                             TMsgIcon::Error);
+        dialogs_.showMessage(FillArgs(Translate("TPersonForm", "Lauke \"%1\" negali buti simboliu \":\" ir \"|\""),
+                                      {Translate("TPersonForm", label)}),
+                             Translate("TPersonForm", "Klaida!"), TMsgIcon::Error);
         return;
     }
     saved = true;

@@ -4,6 +4,7 @@
 #include "components/combo_box.h"
 #include "components/component.h"
 #include "components/form.h"
+#include "platform/user_text.h"
 
 class TDialogs;
 class TPerson;
@@ -13,18 +14,18 @@ class TPersonForm : public TForm {
 public:
     TPersonForm(TDialogs& dialogs, TPerson* person, QObject* parent = nullptr);
 
-    static constexpr const char* kCaption = "Vartotojo nustatymai";
-    static constexpr const char* kHeading = "Iveskite savo duomenis";
+    static constexpr const char* kCaption = QT_TRANSLATE_NOOP("TPersonForm", "Vartotojo nustatymai");
+    static constexpr const char* kHeading = QT_TRANSLATE_NOOP("TPersonForm", "Iveskite savo duomenis");
     static const std::vector<std::string>& Cities();
 
     TEdit Edit1;  // "Vardas"
     TEdit Edit2;  // "E-Mail adresas"
     TEdit Edit3;  // "Slaptazodis", shown as "*"
-    TCheck RadioButton1{"Vyras"};
-    TCheck RadioButton2{"Moteris"};
+    TCheck RadioButton1{Translate("TPersonForm", "Vyras")};
+    TCheck RadioButton2{Translate("TPersonForm", "Moteris")};
     TComboBox cityBox;
-    TButton BitBtn1{"OK"};
-    TButton BitBtn2{"Cancel"};
+    TButton BitBtn1{Translate("TPersonForm", "OK")};
+    TButton BitBtn2{Translate("TPersonForm", "Cancel")};
 
     bool saved = false;
 

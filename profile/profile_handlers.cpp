@@ -15,7 +15,7 @@ void TMainForm::UserButtonClick() {
     std::string why;
     if (form.saved && !person->save(&why)) {
         LogDebug("The profile was not saved (" + why + "); the file keeps the last one saved");
-        dialogs.showMessage("Negaliu issaugoti asmens bylos", "Klaida!", TMsgIcon::Error);
+        dialogs.showMessage(Tr("Negaliu issaugoti asmens bylos"), Tr("Klaida!"), TMsgIcon::Error);
     }
 }
 

@@ -26,7 +26,7 @@ void TMainForm::ArmFindTimer() {
 
 void TMainForm::searchButtonClick() {
     searchButton.setEnabled(false);
-    statusLabel.setText("Vykdome paieska...");
+    statusLabel.setText(Tr("Vykdome paieska..."));
     ArmFindTimer();
 }
 
@@ -37,7 +37,7 @@ void TMainForm::searchBoxKeyDown(int key) {
 void TMainForm::Mp3ByUserButtonClick() {
     if (!foundMp3List.HasSelection()) return;
     searchButton.setEnabled(false);
-    statusLabel.setText("Vykdome paieska...");
+    statusLabel.setText(Tr("Vykdome paieska..."));
     searchUserName = foundMp3List.Item(foundMp3List.Selected()).caption;
     ArmFindTimer();
 }

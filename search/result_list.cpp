@@ -70,7 +70,7 @@ void TMainForm::LoadSearchResults() {
             foundMp3List.Add(std::move(item));
         }
     }
-    statusLabel.setText("Paieska baigta. Rasta bylu: " + std::to_string(foundMp3List.Count()));
+    statusLabel.setText(FillArgs(Tr("Paieska baigta. Rasta bylu: %1"), {std::to_string(foundMp3List.Count())}));
 }
 
 int TMainForm::foundMp3ListCompare(const TListItem& a, const TListItem& b) const {

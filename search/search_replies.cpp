@@ -39,12 +39,12 @@ void TMainForm::HandleSearchReply(int code, const std::string& argument) {
     LogProtocol(("Search: " + std::to_string(code) + " " + argument).c_str());
     switch (code) {
         case 401:
-            statusLabel.setText("Request to server timed out");
+            statusLabel.setText(Tr("Request to server timed out"));
             requestState = rsIdle;
             MyClient.Close();
             break;
         case 402:
-            statusLabel.setText("Server is full. Try again later.");
+            statusLabel.setText(Tr("Server is full. Try again later."));
             requestState = rsIdle;
             MyClient.Close();
             break;

@@ -52,9 +52,9 @@ void TMainForm::HandleSessionBlock(const std::string& block) {
                 requestState = rsVersion;
                 SendLine("250 VERSION");
             } else {
-                AbandonServer("User login failed!",
-                              "Slaptazodis siam vartotojo vardui neteisingas.\nJei jus esate naujas vartotojas, "
-                              "pasirinkite kita vartotojo varda.");
+                AbandonServer(Tr("User login failed!"),
+                              Tr("Slaptazodis siam vartotojo vardui neteisingas.\nJei jus esate naujas vartotojas, "
+                                 "pasirinkite kita vartotojo varda."));
             }
             break;
         case rsServerList:
@@ -63,10 +63,10 @@ void TMainForm::HandleSessionBlock(const std::string& block) {
         case rsFileRequest:  // the answer's content does not matter
             requestState = rsIdle;
             SendMp3Request.start();
-            downloadLabel.setText("mp3 request is succesfully sent");
+            downloadLabel.setText(Tr("mp3 request is succesfully sent"));
             break;
         case rsDownloadList:
-            downloadLabel.setText("download list received");
+            downloadLabel.setText(Tr("download list received"));
             LogDebug("download list received");
             if (SaveListAnswer(*this, "Temp/downll.dat", data)) LoadDownloadList();
             UploadListRefresh.start();
@@ -74,7 +74,7 @@ void TMainForm::HandleSessionBlock(const std::string& block) {
             SendLine("230 HELLO");
             break;
         case rsUploadList:
-            downloadLabel.setText("upload list received");
+            downloadLabel.setText(Tr("upload list received"));
             LogDebug("upload list received");
             if (SaveListAnswer(*this, "Temp/upll.dat", data)) LoadUploadList();
             requestState = rsIdle;
@@ -86,14 +86,15 @@ void TMainForm::HandleSessionBlock(const std::string& block) {
 
 void TMainForm::HandleListPostBlock(const std::string& data) {
     if (!StartsWith(data, "DATA OK")) {
-        AbandonServer("Error sending mp3 list!", "There was an error in sending mp3 list to server");
+        AbandonServer(Tr("Error sending mp3 list!"), Tr("There was an error in sending mp3 list to server"));
         return;
     }
     int sent = 0;
     for (const TListItem& item : MyMp3Files.Items())
         if (item.imageIndex == 7) ++sent;
     const int total = MyMp3Files.Count();
-    FindLabel.setText("Mp3 sarasas ( " + std::to_string(sent) + " / " + std::to_string(total) + " ) nusiustas.");
+    FindLabel.setText(
+        FillArgs(Tr("Mp3 sarasas ( %1 / %2 ) nusiustas."), {std::to_string(sent), std::to_string(total)}));
     requestState = rsIdle;
     if (sent == total)
         Mp3ListRefresh.stop();
@@ -109,11 +110,11 @@ void TMainForm::HandleServerListBlock(const std::string& data) {
     ftpServerList.clear();
     for (int i = 1; i < fields.count; ++i) ftpServerList.push_back(fields.str(i));
     if (ftpServerList.empty()) {
-        AbandonServer("Server list index failed!",
-                      "Serveris nepalaiko duomenu perdavimo.\nPabandykite prisijungti prie kito serverio.");
+        AbandonServer(Tr("Server list index failed!"),
+                      Tr("Serveris nepalaiko duomenu perdavimo.\nPabandykite prisijungti prie kito serverio."));
         return;
     }
-    downloadLabel.setText("Received server list");
+    downloadLabel.setText(Tr("Received server list"));
     // Of several entries the last one is never picked.
     const size_t n = ftpServerList.size();
     const size_t chosen = n == 1 ? 0 : RandomNumber() % (n - 1);

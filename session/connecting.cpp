@@ -12,7 +12,7 @@ void TMainForm::ConnectTimerTimer() {
         ConnectButtonClick();
         return;
     }
-    statusLabel.setText("Connecting to Server");
+    statusLabel.setText(Tr("Connecting to Server"));
     // A block cut off by the last connection must not swallow this one's lines.
     sessionLines.reset();
     searchLines.reset();
@@ -63,7 +63,7 @@ void TMainForm::MyClientSessionConnected(TWSocket*, int error) {
         LogDebug("There was an error connecting to server");
         return;
     }
-    statusLabel.setText("Connected to server. Trying to login...");
+    statusLabel.setText(Tr("Connected to server. Trying to login..."));
 }
 
 void TMainForm::MyClientError(TWSocket*) {

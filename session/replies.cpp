@@ -6,8 +6,8 @@
 
 namespace {
 constexpr const char* kVersion = "011";
-constexpr const char* kIncompatible =
-    "Serverio ir kliento duomenu perdavimas nesuderinamas\nAtsisiuskite naujausia versija!";
+constexpr const char* kIncompatible = QT_TRANSLATE_NOOP(
+    "TMainForm", "Serverio ir kliento duomenu perdavimas nesuderinamas\nAtsisiuskite naujausia versija!");
 }  // namespace
 
 void TMainForm::MyClientDataAvailable(TWSocket*, int) {
@@ -20,7 +20,7 @@ void TMainForm::AbandonServer(const std::string& status, const std::string& mess
     SearchClient.Close();
     statusLabel.setText(status);
     requestState = rsIdle;
-    dialogs.showMessage(message, "Sondrel", TMsgIcon::Warning);
+    dialogs.showMessage(message, Tr("Sondrel"), TMsgIcon::Warning);
     emit serverAbandoned(status, message);
 }
 
@@ -28,24 +28,24 @@ void TMainForm::HandleReply(int code, const std::string& argument) {
     LogProtocol((std::to_string(code) + " " + argument).c_str());
     switch (code) {
         case 401:
-            statusLabel.setText("Request to server timed out");
+            statusLabel.setText(Tr("Request to server timed out"));
             requestState = rsIdle;
             MyClient.Close();
             SearchClient.Close();
             break;
         case 402:
-            statusLabel.setText("Server is full. Try again later.");
+            statusLabel.setText(Tr("Server is full. Try again later."));
             requestState = rsIdle;
             MyClient.Close();
             break;
         case 404:
-            AbandonServer("Server is running the message for you!", argument);
+            AbandonServer(Tr("Server is running the message for you!"), argument);
             break;
         case 405:
-            AbandonServer("Unknown server message received!", kIncompatible);
+            AbandonServer(Tr("Unknown server message received!"), Tr(kIncompatible));
             break;
         case 201:
-            statusLabel.setText("Connected to Server");
+            statusLabel.setText(Tr("Connected to Server"));
             StatusBar1.setPanel(2, serverCity);
             StatusBar1.setPanel(3, serverName);
             LogDebug("Connected to server. Sending user info");
@@ -56,11 +56,11 @@ void TMainForm::HandleReply(int code, const std::string& argument) {
         case 203:
             if (requestState != rsVersion) break;
             if (argument == kVersion) {
-                statusLabel.setText("Version check was successfull");
+                statusLabel.setText(Tr("Version check was successfull"));
                 requestState = rsServerList;
                 SendLine("230 SERVERLIST");
             } else {
-                AbandonServer("Incompatible server and client versions!", kIncompatible);
+                AbandonServer(Tr("Incompatible server and client versions!"), Tr(kIncompatible));
             }
             break;
         case 210:

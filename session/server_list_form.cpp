@@ -13,9 +13,12 @@
 namespace {
 
 const char* const kIndexFetchFailed =
-    "Negaliu reasti Serveriu indekso internete.\nNeprieinamas pagrindinis serveris arba nera Interneto rysio.";
-const char* const kIndexFileFailed = "Negaliu atidaryti serveriu saraso bylos!";
-const char* const kProbeFailed = "Nedirba";
+    QT_TRANSLATE_NOOP("TServerListForm",
+                      "Negaliu reasti Serveriu indekso internete.\nNeprieinamas pagrindinis serveris arba nera "
+                      "Interneto rysio.");
+const char* const kIndexFileFailed = QT_TRANSLATE_NOOP("TServerListForm", "Negaliu atidaryti serveriu saraso bylos!");
+// The user count of a server whose probe failed (the console front end reads it).
+const char* const kProbeFailed = QT_TRANSLATE_NOOP("TServerListForm", "Nedirba");
 constexpr int kProbeReadSize = 8128;
 constexpr size_t kIndexLineSize = 1023;
 constexpr int kAddressColumn = 1, kUsersColumn = 2;
@@ -36,10 +39,10 @@ bool ReadIndexLine(std::FILE* f, std::string& line) {
 
 TServerListForm::TServerListForm(TDialogs& dialogs, std::string folder_, QObject* parent)
     : TForm(parent),
-      ServerListView({{"Serverio pavadinimas", 140},
-                      {"Miestas", 80},
-                      {"Adresas", 150},
-                      {"Vartotoju serveryje", 100, TListColumn::Center}}),
+      ServerListView({{Translate("TServerListForm", "Serverio pavadinimas"), 140},
+                      {Translate("TServerListForm", "Miestas"), 80},
+                      {Translate("TServerListForm", "Adresas"), 150},
+                      {Translate("TServerListForm", "Vartotoju serveryje"), 100, TListColumn::Center}}),
       folder(std::move(folder_)),
       dialogs_(dialogs) {
     BitBtn1.setEnabled(false);
@@ -127,7 +130,8 @@ void TServerListForm::ServerListHttpCliRequestDone(THttpCli*, THttpRequest, int 
     // A file error has already told the user and closed the dialog.
     if (Closed()) return;
     if (error != 0) {
-        dialogs_.showMessage(kIndexFetchFailed, "Klaida!", TMsgIcon::Error);
+        dialogs_.showMessage(Translate("TServerListForm", kIndexFetchFailed), Translate("TServerListForm", "Klaida!"),
+                             TMsgIcon::Error);
         Close(mrCancel);
         return;
     }
@@ -142,7 +146,8 @@ void TServerListForm::ServerListHttpCliRequestDone(THttpCli*, THttpRequest, int 
 
 void TServerListForm::IndexFileError() {
     if (Closed()) return;
-    dialogs_.showMessage(kIndexFileFailed, "Ivedimo/Isvedimo Klaida", TMsgIcon::Error);
+    dialogs_.showMessage(Translate("TServerListForm", kIndexFileFailed),
+                         Translate("TServerListForm", "Ivedimo/Isvedimo Klaida"), TMsgIcon::Error);
     ServerListHttpCli.Abort();
     Close(mrCancel);
 }
@@ -211,7 +216,7 @@ void TServerListForm::ServerInfoTimerTimer() {
     ServerInfoSocket.Addr = address;
     probeTicks = 0;
     probeReply_.clear();
-    Label3.setText("Tikriname " + address);
+    Label3.setText(Translate("TServerListForm", "Tikriname ") + address);
     ProbeLimitTimer.start();
     ServerInfoSocket.Connect();
 }
@@ -236,33 +241,33 @@ void TServerListForm::ServerInfoSocketDataAvailable(TWSocket*, int) {
 }
 
 void TServerListForm::ServerInfoSocketSessionClosed(TWSocket*, int) {
-    SetProbeResult(kProbeFailed, true);
+    SetProbeResult(Translate("TServerListForm", kProbeFailed), true);
     EnableServerInfoTimer();
 }
 
 void TServerListForm::ServerInfoSocketDnsLookupDone(TWSocket*, int error) {
-    if (error != 0) SetProbeResult(kProbeFailed, false);
+    if (error != 0) SetProbeResult(Translate("TServerListForm", kProbeFailed), false);
     EnableServerInfoTimer();
 }
 
 void TServerListForm::ServerInfoSocketError(TWSocket*) {
-    SetProbeResult(kProbeFailed, false);
+    SetProbeResult(Translate("TServerListForm", kProbeFailed), false);
     EnableServerInfoTimer();
 }
 
 void TServerListForm::ServerInfoSocketBgException(TWSocket*, const std::exception&, bool&) {
-    SetProbeResult(kProbeFailed, false);
+    SetProbeResult(Translate("TServerListForm", kProbeFailed), false);
     EnableServerInfoTimer();
 }
 
 void TServerListForm::ServerInfoSocketSocksError(TWSocket*, int, const std::string&) {
-    SetProbeResult(kProbeFailed, false);
+    SetProbeResult(Translate("TServerListForm", kProbeFailed), false);
     EnableServerInfoTimer();
 }
 
 void TServerListForm::ProbeLimitTimerTimer() {
     if (ServerInfoSocket.State() == wsClosed) return;
-    SetProbeResult(kProbeFailed, true);
+    SetProbeResult(Translate("TServerListForm", kProbeFailed), true);
     EnableServerInfoTimer();
 }
 

@@ -11,6 +11,7 @@
 #include "components/list_view.h"
 #include "net/http_client.h"
 #include "net/tw_socket.h"
+#include "platform/user_text.h"
 
 class TDialogs;
 class SavedFile;
@@ -21,7 +22,7 @@ public:
     TServerListForm(TDialogs& dialogs, std::string folder, QObject* parent = nullptr);
     ~TServerListForm() override;
 
-    static constexpr const char* kCaption = "Serveriu sarasas";
+    static constexpr const char* kCaption = QT_TRANSLATE_NOOP("TServerListForm", "Serveriu sarasas");
     static constexpr const char* kProbePort = "1501";
     // A probe that has neither answered nor closed by then counts as down.
     static constexpr int kProbeTimeLimitMs = 3000;
@@ -29,11 +30,11 @@ public:
     static constexpr long kMaxIndexBytes = 4 * 1024 * 1024;
 
     TListView ServerListView;
-    TLabel Label1{"Registruotu serveriu sarasas"};
-    TLabel Label2{"Pasirinkite serveri ir paspauskite Ok"};
+    TLabel Label1{Translate("TServerListForm", "Registruotu serveriu sarasas")};
+    TLabel Label2{Translate("TServerListForm", "Pasirinkite serveri ir paspauskite Ok")};
     TLabel Label3;
-    TButton BitBtn1{"OK"};
-    TButton BitBtn2{"Cancel"};
+    TButton BitBtn1{Translate("TServerListForm", "OK")};
+    TButton BitBtn2{Translate("TServerListForm", "Cancel")};
 
     THttpCli ServerListHttpCli;
     TWSocket ServerInfoSocket;

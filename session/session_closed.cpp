@@ -4,11 +4,11 @@
 #include "app/main_form.h"
 
 void TMainForm::MyClientSessionClosed(TWSocket*, int) {
-    statusLabel.setText("Not Connected");
-    StatusBar1.setPanel(1, "Not Connected");
+    statusLabel.setText(Tr("Not Connected"));
+    StatusBar1.setPanel(1, Tr("Not Connected"));
     StatusBar1.setPanel(2, "");
     StatusBar1.setPanel(3, "");
-    downloadLabel.setText("Not Connected");
+    downloadLabel.setText(Tr("Not Connected"));
 
     UploadListRefresh.stop();
     SearchClient.Close();

@@ -26,7 +26,7 @@ public:
     std::string FinishedFile() const;
 
 protected:
-    const char* missingRowText() const override { return "Error in download index"; }
+    const char* missingRowText() const override { return QT_TRANSLATE_NOOP("TMainForm", "Error in download index"); }
     void SessionClosed() override;
     void RequestDone(int error) override;
 

@@ -9,7 +9,7 @@
 namespace {
 
 void NotFound(TMainForm* owner, const std::string& text) {
-    owner->dialogs.showMessage(text, "Sondrel", TMsgIcon::Error);
+    owner->dialogs.showMessage(text, TMainForm::Tr("Sondrel"), TMsgIcon::Error);
 }
 
 }  // namespace
@@ -28,7 +28,8 @@ bool TMyDownloadPool::AddDownload(const std::string& host, const std::string& fi
     }
     const int id = transferSlots.LowestFree();
     if (id < 0) {
-        owner->dialogs.showMessage("Priimamu bylu limitas pasiektas", "Sondrel", TMsgIcon::Warning);
+        owner->dialogs.showMessage(TMainForm::Tr("Priimamu bylu limitas pasiektas"), TMainForm::Tr("Sondrel"),
+                                   TMsgIcon::Warning);
         return false;
     }
     owner->downloadListView.Add(NewTransferRow(id, user, fileName, *ParseSize(size)));
@@ -41,8 +42,8 @@ bool TMyDownloadPool::AddDownload(const std::string& host, const std::string& fi
 void TMyDownloadPool::CancelDownload(int id) {
     TMyDownloadConnection* connection = transferSlots[id];
     if (!connection) {
-        NotFound(owner,
-                 "Unable to cancel download. Download Id not found: " + std::to_string(id) + " Pool Id is: " + "Null");
+        NotFound(owner, FillArgs(TMainForm::Tr("Unable to cancel download. Download Id not found: %1 Pool Id is: Null"),
+                                 {std::to_string(id)}));
         return;
     }
     std::weak_ptr<int> life = life_;
@@ -60,8 +61,8 @@ void TMyDownloadPool::CancelDownload(int id) {
 void TMyDownloadPool::StopDownload(int id) {
     TMyDownloadConnection* connection = transferSlots[id];
     if (!connection) {
-        NotFound(owner,
-                 "Unable to stop download. Download Id not found: " + std::to_string(id) + " Pool Id is: " + "Null");
+        NotFound(owner, FillArgs(TMainForm::Tr("Unable to stop download. Download Id not found: %1 Pool Id is: Null"),
+                                 {std::to_string(id)}));
         return;
     }
     connection->Stop();
@@ -70,7 +71,8 @@ void TMyDownloadPool::StopDownload(int id) {
 void TMyDownloadPool::ResumeDownload(int id) {
     TMyDownloadConnection* connection = transferSlots[id];
     if (!connection) {
-        NotFound(owner, "Unable to resume download. Download Id not found: " + std::to_string(id));
+        NotFound(owner,
+                 FillArgs(TMainForm::Tr("Unable to resume download. Download Id not found: %1"), {std::to_string(id)}));
         return;
     }
     connection->Resume();  // may run a whole transfer; this pool may be gone when it returns

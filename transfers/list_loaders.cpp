@@ -82,14 +82,14 @@ void TMainForm::LoadDownloadList() {
     std::FILE* file = std::fopen(Path("Temp/downll.dat").c_str(), "rb");
     if (!file) {
         LogDebug("Unable to locate download list file");
-        downloadLabel.setText("Priimamu bylu sarasas atstatytas");
+        downloadLabel.setText(Tr("Priimamu bylu sarasas atstatytas"));
         return;
     }
     const std::vector<std::string> lines = ReadLines(file);
     std::fclose(file);
     ForEachListEntry(lines,
                      [this](const StrArgs& f) { downloadPool->AddDownload(f.str(0), f.str(1), f.str(2), f.str(3)); });
-    downloadLabel.setText("Priimamu bylu sarasas atstatytas");
+    downloadLabel.setText(Tr("Priimamu bylu sarasas atstatytas"));
 }
 
 void TMainForm::LoadUploadList() {
@@ -97,7 +97,7 @@ void TMainForm::LoadUploadList() {
     std::FILE* file = std::fopen(Path("Temp/upll.dat").c_str(), "rb");
     if (!file) {
         LogDebug("Unable to locate upload list file");
-        downloadLabel.setText("Priimamu bylu sarasas atstatytas");
+        downloadLabel.setText(Tr("Priimamu bylu sarasas atstatytas"));
         return;
     }
     const std::vector<std::string> lines = ReadLines(file);
@@ -134,5 +134,5 @@ void TMainForm::LoadUploadList() {
         }
         uploadPool->AddUpload(f.str(0), fileName, size, folder, user, localName);
     });
-    downloadLabel.setText("Priimamu bylu sarasas atstatytas");
+    downloadLabel.setText(Tr("Priimamu bylu sarasas atstatytas"));
 }

@@ -47,12 +47,12 @@ void TMainForm::downloadButton1Click() {
         }
     }
     if (!found) {
-        dialogs.showMessage("There was an error in item index", "sondrel", TMsgIcon::Warning);
+        dialogs.showMessage(Tr("There was an error in item index"), Tr("sondrel"), TMsgIcon::Warning);
         return;
     }
     foundMp3List.setImageIndex(selected, kImageRunning);
     if (FindTransferRow(downloadListView, fileName) >= 0) {
-        dialogs.showMessage("Jus jau siuncates tokia byla", "Sondrel", TMsgIcon::Information);
+        dialogs.showMessage(Tr("Jus jau siuncates tokia byla"), Tr("Sondrel"), TMsgIcon::Information);
         return;
     }
     // A name or size the engine refuses gets no request either: the owner
@@ -70,7 +70,7 @@ void TMainForm::downloadButton1Click() {
 void TMainForm::SendMp3RequestTimer() {
     if (requestState != rsIdle || requestQueue.empty()) return;
     SendMp3Request.stop();
-    downloadLabel.setText("Sending mp3 request...");
+    downloadLabel.setText(Tr("Sending mp3 request..."));
     requestState = rsFileRequest;
     // Newest first.
     const std::string line = requestQueue.back();

@@ -48,7 +48,9 @@ void TTransferConnection::Release() {
 
 int TTransferConnection::FindRow() {
     const int row = FindTransferRow(list, fileName);
-    if (row < 0) owner->dialogs.showMessage(missingRowText(), "Sondrel", TMsgIcon::Error);
+    if (row < 0)
+        owner->dialogs.showMessage(Translate("TMainForm", missingRowText()), Translate("TMainForm", "Sondrel"),
+                                   TMsgIcon::Error);
     return row;
 }
 

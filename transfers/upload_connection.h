@@ -22,7 +22,7 @@ public:
     std::string LocalFile() const;
 
 protected:
-    const char* missingRowText() const override { return "Error in Upload index"; }
+    const char* missingRowText() const override { return QT_TRANSLATE_NOOP("TMainForm", "Error in Upload index"); }
     void SessionClosed() override;
     void RequestDone(int error) override;
 };

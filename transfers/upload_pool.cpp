@@ -17,7 +17,8 @@ bool TMyUploadPool::AddUpload(const std::string& host, const std::string& fileNa
     }
     const int id = transferSlots.LowestFree();
     if (id < 0) {
-        owner->dialogs.showMessage("Priimamu bylu limitas pasiektas", "Sondrel", TMsgIcon::Warning);
+        owner->dialogs.showMessage(TMainForm::Tr("Priimamu bylu limitas pasiektas"), TMainForm::Tr("Sondrel"),
+                                   TMsgIcon::Warning);
         return false;
     }
     owner->UploadListView.Add(NewTransferRow(id, user, fileName, *ParseSize(size)));
@@ -31,8 +32,9 @@ bool TMyUploadPool::AddUpload(const std::string& host, const std::string& fileNa
 void TMyUploadPool::ResumeUpload(int id) {
     TMyUploadConnection* connection = transferSlots[id];
     if (!connection) {
-        owner->dialogs.showMessage("Unable to resume Upload. Upload Id not found: " + std::to_string(id), "Sondrel",
-                                   TMsgIcon::Error);
+        owner->dialogs.showMessage(
+            FillArgs(TMainForm::Tr("Unable to resume Upload. Upload Id not found: %1"), {std::to_string(id)}),
+            TMainForm::Tr("Sondrel"), TMsgIcon::Error);
         return;
     }
     connection->Resume();  // may run a whole transfer; this pool may be gone when it returns
