@@ -6,6 +6,7 @@
 #include "platform/program_folder.h"
 #include "profile/person.h"
 #include "transfers/download_pool.h"
+#include "transfers/transfer_row.h"
 #include "transfers/upload_pool.h"
 
 TMainForm* MainForm = nullptr;
@@ -17,19 +18,6 @@ std::vector<std::string> PickListItems() {
     for (char c = 'A'; c <= 'Z'; ++c) items.emplace_back(1, c);
     for (char c = '0'; c <= '9'; ++c) items.emplace_back(1, c);
     return items;
-}
-
-std::vector<TListColumn> TransferColumns(const std::string& countCaption, TListColumn::Align statusAlign) {
-    using A = TListColumn;
-    return {{TMainForm::Tr("ID"), 50, A::Left},
-            {TMainForm::Tr("Vartotojas"), 100, A::Left},
-            {TMainForm::Tr("Mp3 byla"), 200, A::Left},
-            {TMainForm::Tr("Dydis"), 80, A::Center},
-            {countCaption, 120, A::Center},
-            {"%", 50, A::Center},
-            {TMainForm::Tr("Online Laikas"), 80, A::Center},
-            {TMainForm::Tr("Greitis"), 80, A::Center},
-            {TMainForm::Tr("Status"), 80, statusAlign}};
 }
 
 void SetUpTimer(QTimer& timer, int interval, bool running) {

@@ -19,6 +19,15 @@ int Running(const TListView& list) {
     return n;
 }
 
+void ShowWaiting(const char* kind, const TListView& list, const ConsoleReply& reply) {
+    for (const TListItem& item : list.Items()) {
+        if (item.imageIndex != kImageWaiting) continue;
+        const std::string reason = TransferReason(item);
+        reply.out(std::string("waiting: ") + kind + " " + item.caption + " (" + item.subItem(kColumnFile) +
+                  "): " + (reason.empty() ? item.subItem(kColumnStatus) : reason));
+    }
+}
+
 std::string ServerText(const TMainForm& form) {
     return form.serverName.empty() ? form.serverAddress : form.serverName + " (" + form.serverAddress + ")";
 }
@@ -51,6 +60,10 @@ void Status(TMainForm& form, TConnectRetry& retry, const ConsoleReply& reply) {
     reply.out("shared list: " + shared);
     reply.out("transfers running: " + Plural(Running(form.downloadListView), "download", "downloads") + ", " +
               Plural(Running(form.UploadListView), "upload", "uploads"));
+    // Each waiting transfer with the reason it waits, so that a node's owner
+    // sees a refused password or a full disk without the debug log.
+    ShowWaiting("download", form.downloadListView, reply);
+    ShowWaiting("upload", form.UploadListView, reply);
 }
 
 }  // namespace

@@ -9,10 +9,12 @@ namespace {
 
 using Out = std::function<void(const std::string&)>;
 
+// One line a row: its columns, and why it waits when it does.
 void PrintRows(const char* kind, const TListView& list, const Out& out) {
     for (const TListItem& item : list.Items()) {
         std::string line = std::string(kind) + "|" + item.caption;
-        for (const std::string& sub : item.subItems) line += "|" + sub;
+        for (int i = 0; i < kColumnReason; ++i) line += "|" + item.subItem(i);
+        if (const std::string reason = TransferReason(item); !reason.empty()) line += "|" + reason;
         out(line);
     }
 }

@@ -17,6 +17,7 @@
 #include "transfers/request_queue.h"
 #include "transfers/transfer_names.h"
 #include "transfers/transfer_row.h"
+#include "transfers/wait_reason.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ void TMyDownloadConnection::Attempt() {
         tickTimer.stop();
         const int row = FindRow();
         if (released() || row < 0) return;
-        if (!Deliver(row)) SetTransferState(list, row, kImageWaiting, "Queued");
+        if (!Deliver(row)) SetTransferState(list, row, kImageWaiting, "Queued");  // Deliver gave the reason
         return;
     }
     ftp->RestartGet();
@@ -118,6 +119,7 @@ bool TMyDownloadConnection::Deliver(int row) {
     }
     if (error) {
         owner->LogDebug("Unable to move done file to downloaded dir: " + from + ": " + std::strerror(error));
+        SetTransferReason(list, row, UndeliveredReason(std::strerror(error)));
         return false;
     }
     ::rmdir(std::filesystem::path(from).parent_path().c_str());  // only when empty
@@ -131,6 +133,7 @@ bool TMyDownloadConnection::Deliver(int row) {
     const TListItem& item = list.Item(row);
     QueueRequestLine(owner->requestQueue, DeleteLine(item.subItem(kColumnUser), item.subItem(kColumnFile)));
     SetTransferState(list, row, kImageFinished, status);
+    SetTransferReason(list, row, "");
     return true;
 }
 
@@ -164,10 +167,14 @@ void TMyDownloadConnection::SessionClosed() {
     // Whole only when the file on disk has the announced length, whatever the counts said.
     if (Whole() && Deliver(row)) return;
     SetTransferState(list, row, kImageWaiting, "Closed");
+    if (!deliveryTried_) SetTransferReason(list, row, ShortSessionReason(TransferKind::Download));
 }
 
 void TMyDownloadConnection::RequestDone(int error) {
     owner->LogDebug("ftp download Request done");
+    // Read before Quit() starts another request.
+    const std::string reason =
+        error != 0 ? FailureReason(TransferKind::Download, error, ftp->ErrorMessage(), host, WorkingFile()) : "";
     if (error != 0)
         owner->LogDebug("Download of " + fileName + " stopped: " + ftp->ErrorMessage());
     else if (ftp->Overran())
@@ -184,4 +191,5 @@ void TMyDownloadConnection::RequestDone(int error) {
     if (released() || row < 0) return;
     if (whole && !deliveryTried_ && Deliver(row)) return;
     SetTransferState(list, row, kImageWaiting, "Queued");
+    if (!reason.empty() && !whole) SetTransferReason(list, row, reason);
 }

@@ -88,6 +88,7 @@ bool TTransferConnection::Progress(std::int64_t count) {
     if (row >= 0) {
         // The speed counts from the first event, so that event itself shows 0.
         ShowTransferProgress(list, row, count, firstCount, tenths, sizeValue());
+        SetTransferReason(list, row, "");  // bytes move again: whatever it waited for is over
         if (firstCount == 0) firstCount = count;
         lastCount = count;
     }

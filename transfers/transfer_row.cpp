@@ -2,7 +2,22 @@
 
 #include <cstdio>
 
+#include "platform/user_text.h"
 #include "transfers/format_size.h"
+
+std::vector<TListColumn> TransferColumns(const std::string& countCaption, TListColumn::Align statusAlign) {
+    using A = TListColumn;
+    return {{Translate("TMainForm", "ID"), 50, A::Left},
+            {Translate("TMainForm", "Vartotojas"), 100, A::Left},
+            {Translate("TMainForm", "Mp3 byla"), 200, A::Left},
+            {Translate("TMainForm", "Dydis"), 80, A::Center},
+            {countCaption, 120, A::Center},
+            {"%", 50, A::Center},
+            {Translate("TMainForm", "Online Laikas"), 80, A::Center},
+            {Translate("TMainForm", "Greitis"), 80, A::Center},
+            {Translate("TMainForm", "Status"), 80, statusAlign},
+            {Translate("TMainForm", "Priezastis"), 320, A::Left}};
+}
 
 TListItem NewTransferRow(int id, const std::string& user, const std::string& fileName, std::int64_t size) {
     TListItem item;
@@ -45,6 +60,15 @@ void ShowTransferProgress(TListView& list, int row, std::int64_t count, std::int
 void SetTransferState(TListView& list, int row, int image, const std::string& status) {
     list.setImageIndex(row, image);
     list.setSubItem(row, kColumnStatus, status);
+}
+
+void SetTransferReason(TListView& list, int row, const std::string& reason) {
+    if (row < 0 || row >= list.Count() || TransferReason(list.Item(row)) == reason) return;
+    list.setSubItem(row, kColumnReason, reason);
+}
+
+std::string TransferReason(const TListItem& item) {
+    return item.subItems.size() > kColumnReason ? item.subItems[kColumnReason] : std::string();
 }
 
 int FindTransferRow(const TListView& list, const std::string& fileName) {

@@ -5,6 +5,7 @@
 #include "transfers/ftp_login.h"
 #include "transfers/transfer_names.h"
 #include "transfers/transfer_row.h"
+#include "transfers/wait_reason.h"
 
 namespace {
 
@@ -68,11 +69,17 @@ void TMyUploadConnection::SessionClosed() {
         status = "Done";
     }
     SetTransferState(list, row, image, status);
+    if (image == kImageWaiting) SetTransferReason(list, row, ShortSessionReason(TransferKind::Upload));
 }
 
 void TMyUploadConnection::RequestDone(int error) {
     owner->LogDebug("ftp Upload Request done");
     if (error == 0 && sizeValue() > lastCount) return;
+    std::string reason;
+    if (error != 0)
+        reason = FileExists(LocalFile())
+                     ? FailureReason(TransferKind::Upload, error, ftp->ErrorMessage(), host, LocalFile())
+                     : MissingUploadReason(LocalFile());
     const int row = FindRow();
     if (released()) return;
     if (error != 0) {
@@ -90,5 +97,7 @@ void TMyUploadConnection::RequestDone(int error) {
         finished = true;
         return;
     }
-    if (row >= 0) SetTransferState(list, row, kImageWaiting, "Queued");
+    if (row < 0) return;
+    SetTransferState(list, row, kImageWaiting, "Queued");
+    if (!reason.empty()) SetTransferReason(list, row, reason);
 }

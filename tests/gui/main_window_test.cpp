@@ -140,10 +140,10 @@ TEST_F(WindowTest, OtherPagesHoldTheirListsHeadingsAndButtons) {
     EXPECT_TRUE(HasLabel(transfers, "Siunciamos bylos"));
     EXPECT_EQ(HeaderTexts(Find<QTreeView>("downloadListView")),
               (std::vector<std::string>{"ID", "Vartotojas", "Mp3 byla", "Dydis", "Priimta", "%", "Online Laikas",
-                                        "Greitis", "Status"}));
+                                        "Greitis", "Status", "Priezastis"}));
     EXPECT_EQ(HeaderTexts(Find<QTreeView>("UploadListView")),
               (std::vector<std::string>{"ID", "Vartotojas", "Mp3 byla", "Dydis", "Nusiusta", "%", "Online Laikas",
-                                        "Greitis", "Status"}));
+                                        "Greitis", "Status", "Priezastis"}));
     for (const char* name : {"downloadListView", "UploadListView"})
         EXPECT_FALSE(Find<QTreeView>(name)->header()->sectionsClickable()) << name;
     const std::pair<const char*, const char*> buttons[] = {{"CancelDownloadButton", "Nutraukti"},
