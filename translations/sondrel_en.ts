@@ -495,6 +495,10 @@ Download the newest version!</translation>
         <source>Negaliu atidaryti priimtu Mp3 bylu direktorijos</source>
         <translation>Cannot open the folder of received MP3 files</translation>
     </message>
+    <message>
+        <source>Priezastis</source>
+        <translation>Reason</translation>
+    </message>
 </context>
 <context>
     <name>TPersonForm</name>
@@ -618,6 +622,77 @@ The main server cannot be reached or there is no Internet connection.</translati
     <message>
         <source>Cancel</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>TransferWait</name>
+    <message>
+        <source>Laukia: FTP serverio adresas %1 nerastas</source>
+        <translation>Waiting: FTP server address %1 not found</translation>
+    </message>
+    <message>
+        <source>Laukia: nepavyksta prisijungti prie FTP serverio %1 (%2)</source>
+        <translation>Waiting: cannot connect to FTP server %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Laukia: FTP serveris nepriima prisijungimo, patikrinkite FTP slaptazodi (%1)</source>
+        <translation>Waiting: the FTP server refuses the login, check the FTP password (%1)</translation>
+    </message>
+    <message>
+        <source>Laukia: sustabdyta</source>
+        <translation>Waiting: paused</translation>
+    </message>
+    <message>
+        <source>Laukia: FTP serveris %1 neatsako (%2)</source>
+        <translation>Waiting: FTP server %1 does not answer (%2)</translation>
+    </message>
+    <message>
+        <source>Laukia: nepavyksta sukurti bylos %1</source>
+        <translation>Waiting: cannot create file %1</translation>
+    </message>
+    <message>
+        <source>Laukia: nepavyksta irasyti bylos i diska (%1)</source>
+        <translation>Waiting: cannot write the file to disk (%1)</translation>
+    </message>
+    <message>
+        <source>Laukia: nepavyksta perskaityti bylos %1 (%2)</source>
+        <translation>Waiting: cannot read file %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Laukia: nepavyksta atverti duomenu rysio su FTP serveriu (%1)</source>
+        <translation>Waiting: cannot open a data connection with the FTP server (%1)</translation>
+    </message>
+    <message>
+        <source>Laukia: FTP serveris nutrauke rysi (%1)</source>
+        <translation>Waiting: the FTP server broke off the connection (%1)</translation>
+    </message>
+    <message>
+        <source>Laukia, kol savininkas ikels byla i FTP serveri (%1)</source>
+        <translation>Waiting for the owner to upload the file to the FTP server (%1)</translation>
+    </message>
+    <message>
+        <source>Laukia: FTP serveris atsake klaida (%1)</source>
+        <translation>Waiting: the FTP server answered with an error (%1)</translation>
+    </message>
+    <message>
+        <source>Laukia: %1</source>
+        <translation>Waiting: %1</translation>
+    </message>
+    <message>
+        <source>Laukia: FTP serveryje kol kas tik dalis bylos</source>
+        <translation>Waiting: the FTP server has only part of the file so far</translation>
+    </message>
+    <message>
+        <source>Laukia: rysys nutruko nespejus issiusti visos bylos</source>
+        <translation>Waiting: the connection broke before the whole file was sent</translation>
+    </message>
+    <message>
+        <source>Laukia: siunciamos bylos %1 nebera</source>
+        <translation>Waiting: the file to send, %1, is gone</translation>
+    </message>
+    <message>
+        <source>Laukia: nepavyksta perkelti bylos i Downloaded (%1)</source>
+        <translation>Waiting: cannot move the file into Downloaded (%1)</translation>
     </message>
 </context>
 <context>

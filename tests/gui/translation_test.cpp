@@ -197,14 +197,13 @@ std::string ButtonText(MainWindow& window, const char* name) {
 TEST(Translations, AnEnglishLocaleShowsTheWindowInEnglish) {
     LanguageWindow english(std::map<std::string, std::string>{{"LANG", "en_US.UTF-8"}});
     MainWindow& window = english.window();
-    EXPECT_EQ(Tabs(window), (std::vector<std::string>{"Online MP3 Library", "My MP3", "Transfers", "Users' chat",
-                                                      "Debug Page"}));
-    EXPECT_EQ(Headers(window, "foundMp3List"),
-              (std::vector<std::string>{"User", "Artist", "Song", "Album", "Year", "Quality", "Size", "Comment",
-                                        "File name"}));
-    EXPECT_EQ(Headers(window, "downloadListView"), (std::vector<std::string>{"ID", "User", "MP3 file", "Size",
-                                                                             "Received", "%", "Time online", "Speed",
-                                                                             "Status"}));
+    EXPECT_EQ(Tabs(window),
+              (std::vector<std::string>{"Online MP3 Library", "My MP3", "Transfers", "Users' chat", "Debug Page"}));
+    EXPECT_EQ(Headers(window, "foundMp3List"), (std::vector<std::string>{"User", "Artist", "Song", "Album", "Year",
+                                                                         "Quality", "Size", "Comment", "File name"}));
+    EXPECT_EQ(Headers(window, "downloadListView"),
+              (std::vector<std::string>{"ID", "User", "MP3 file", "Size", "Received", "%", "Time online", "Speed",
+                                        "Status", "Reason"}));
     EXPECT_EQ(ButtonText(window, "downloadButton"), "Download");
     EXPECT_EQ(ButtonText(window, "searchButton"), "Search");
     EXPECT_EQ(ButtonText(window, "SearchMyMp3Button"), "Scan");
@@ -223,8 +222,12 @@ TEST(Translations, AnEnglishLocaleShowsTheWindowInEnglish) {
 
 TEST(Translations, CAndLithuanianLocalesShowTheProgramsOwnTexts) {
     for (const std::map<std::string, std::string>& environment :
-         {std::map<std::string, std::string>{}, {{"LANG", "C"}}, {{"LANG", "C.UTF-8"}}, {{"LC_ALL", "POSIX"}},
-          {{"LANG", "lt_LT.UTF-8"}}, {{"LANG", "en_US.UTF-8"}, {"SONDREL_LANGUAGE", "lt"}}}) {
+         {std::map<std::string, std::string>{},
+          {{"LANG", "C"}},
+          {{"LANG", "C.UTF-8"}},
+          {{"LC_ALL", "POSIX"}},
+          {{"LANG", "lt_LT.UTF-8"}},
+          {{"LANG", "en_US.UTF-8"}, {"SONDREL_LANGUAGE", "lt"}}}) {
         LanguageWindow lithuanian(environment);
         MainWindow& window = lithuanian.window();
         EXPECT_EQ(Tabs(window), (std::vector<std::string>{"Online MP3 Biblioteka", "Mano MP3", "Bylu siuntimai",
