@@ -31,6 +31,15 @@ ConfigDialog::ConfigDialog(TConfigForm& form, QWidget* parent)
     row->addWidget(pick);
     layout->addLayout(row);
 
+    layout->addWidget(new QLabel(QCoreApplication::translate("TConfigForm", TConfigForm::kServerIndexLabel), this));
+    auto* serverIndex = Named(new QLineEdit(this), "serverIndexUrl");
+    serverIndex->setMinimumWidth(340);
+    BindEdit(serverIndex, form.serverIndexUrl);
+    layout->addWidget(serverIndex);
+    auto* serverIndexNote = Named(new QLabel(this), "serverIndexNote");
+    BindLabel(serverIndexNote, form.serverIndexNote);
+    layout->addWidget(serverIndexNote);
+
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     auto* ok = Named(new QPushButton(this), "Button1");

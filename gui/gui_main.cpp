@@ -5,6 +5,7 @@
 #include "app/user_language.h"
 #include "gui/gui_dialogs.h"
 #include "gui/main_window.h"
+#include "platform/settings_file.h"
 
 std::unique_ptr<QApplication> MakeGuiApplication(int& argc, char** argv) {
     // The web view shares its GL contexts with the window; this must precede the application.
@@ -24,6 +25,7 @@ int RunGui(int argc, char** argv) {
     GuiDialogs dialogs;
     TMainForm form(dialogs);
     form.FormCreate();
+    for (const std::string& line : SettingsFile::LogLines(SettingsFile::LastLoad())) form.LogDebug(line);
     MainWindow window(form);
     dialogs.setWindow(&window);
     QObject::connect(&window, &MainWindow::closed, app.get(), &QCoreApplication::quit);

@@ -1,16 +1,17 @@
 #include "headless/headless_dialogs.h"
 
-#include "app/addresses.h"
-#include "app/main_form.h"
-#include "headless/log_lines.h"
-#include "profile/config_form.h"
-#include "platform/settings.h"
-#include "profile/person_form.h"
-#include "session/server_list_form.h"
-
 #include <QEventLoop>
 #include <QtGlobal>
 #include <cstdio>
+
+#include "app/addresses.h"
+#include "app/main_form.h"
+#include "headless/log_lines.h"
+#include "platform/settings.h"
+#include "profile/config_form.h"
+#include "profile/person_form.h"
+#include "session/server_index_file.h"
+#include "session/server_list_form.h"
 
 // One log line per line of the text, each with the caption, so that every
 // line of the message carries its stamp.
@@ -26,8 +27,10 @@ void THeadlessDialogs::showMessage(const std::string& text, const std::string& c
 void THeadlessDialogs::editProfile(TPersonForm& personForm) {
     // Nobody is there to type a profile in: the profile must exist already.
     personForm.Close(mrCancel);
-    if (onFatal) onFatal("the profile names no user: write Temp/person.txt (name, e-mail, password, city, sex, "
-                         "one a line) or set it up in the window first");
+    if (onFatal)
+        onFatal(
+            "the profile names no user: write Temp/person.txt (name, e-mail, password, city, sex, "
+            "one a line) or set it up in the window first");
 }
 
 void THeadlessDialogs::configure(TConfigForm& configForm) {
@@ -35,8 +38,30 @@ void THeadlessDialogs::configure(TConfigForm& configForm) {
 }
 
 void THeadlessDialogs::log(const std::string& line) {
-    if (form) form->LogDebug(line);
-    else std::fprintf(stderr, "%s\n", line.c_str());
+    if (form)
+        form->LogDebug(line);
+    else
+        std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// A node told which server to take need not wait for the server index: when
+// it cannot be fetched, the list saved last time names the server as well.
+bool THeadlessDialogs::ChooseFromSavedIndex(TServerListForm& list, const std::string& wanted) {
+    const std::optional<std::vector<ServerIndexRow>> rows = ReadServerIndex(list.IndexPath());
+    if (!rows) return false;
+    for (const ServerIndexRow& row : *rows) {
+        if (row.address.size() != wanted.size() || qstrnicmp(row.address.data(), wanted.data(), wanted.size()) != 0)
+            continue;
+        log("Server list: the server index could not be fetched; choosing " + row.name + " (" + row.address +
+            ") from the list saved in " + list.IndexPath());
+        list.chosen = true;
+        list.chosenAddress = row.address;
+        list.chosenName = row.name;
+        list.chosenCity = row.city;
+        return true;
+    }
+    log("Server list: SONDREL_SERVER " + wanted + " is not in the list saved in " + list.IndexPath() + " either");
+    return false;
 }
 
 // The list is fetched and probed as in the window; then the row named by
@@ -56,11 +81,12 @@ std::string THeadlessDialogs::choose(TServerListForm& list) {
         QObject::connect(&list, &TServerListForm::probingFinished, &loop, &QEventLoop::quit);
         loop.exec();
     }
+    const std::string wanted = Setting("SONDREL_SERVER", "");
     if (list.Closed()) {
         log("Server list: closed without a choice");
+        if (!wanted.empty() && ChooseFromSavedIndex(list, wanted)) return {};
         return "the server index " + ServerIndexUrl() + " could not be read";
     }
-    const std::string wanted = Setting("SONDREL_SERVER", "");
     const TListView& rows = list.ServerListView;
     int pick = -1;
     for (int row = 0; row < rows.Count() && pick < 0; ++row) {

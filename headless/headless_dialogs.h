@@ -3,6 +3,7 @@
 // to standard error), every other dialog is answered by its default.
 
 #include <functional>
+#include <string>
 
 #include "platform/dialogs.h"
 
@@ -29,4 +30,6 @@ private:
     void log(const std::string& line);
     // Confirms a row, or gives the reason why none.
     std::string choose(TServerListForm& list);
+    // Takes `wanted` from the server index saved last time; false when it is not there.
+    bool ChooseFromSavedIndex(TServerListForm& list, const std::string& wanted);
 };

@@ -15,6 +15,7 @@
 #include "headless/log_lines.h"
 #include "headless/session_commands.h"
 #include "headless/terminal_text.h"
+#include "platform/settings_file.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ int RunHeadless(int argc, char** argv, const std::string& controlPath) {
     dialogs.onNoServer = [&retry](const std::string& why) { retry.noteCause(why); };
     QObject::connect(&retry, &TConnectRetry::fatal, [&end](int code, const std::string& why) { end(code, why); });
     form.FormCreate();
+    for (const std::string& line : SettingsFile::LogLines(SettingsFile::LastLoad())) form.LogDebug(line);
 
     THeadlessConsole console(form, SessionCommands(retry));
     QObject::connect(&console, &THeadlessConsole::quitRequested, &app, &QCoreApplication::quit);

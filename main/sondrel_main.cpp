@@ -8,6 +8,9 @@
 #include "headless/control_client.h"
 #include "headless/headless_main.h"
 #include "main/window_launcher.h"
+#include "platform/settings_file.h"
+
+namespace {}  // namespace
 
 int main(int argc, char** argv) {
     const CommandLine options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -24,9 +27,12 @@ int main(int argc, char** argv) {
         case CommandLine::Send:
             return SendControlCommand(options.sendPath, options.sendWords);
         case CommandLine::Headless:
+            // The settings file's values go into the environment; the node logs what it gave.
+            SettingsFile::LoadIntoEnvironment();
             return RunHeadless(argc, argv, options.controlPath);
         case CommandLine::Window:
             break;
     }
+    // The window reads the settings file itself (it may be started alone too).
     return RunWindowProgram(argc, argv);
 }

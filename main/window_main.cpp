@@ -5,6 +5,7 @@
 
 #include "app/command_line.h"
 #include "gui/gui_main.h"
+#include "platform/settings_file.h"
 
 int main(int argc, char** argv) {
     // The window takes no options of its own; it answers --help and --version
@@ -25,5 +26,10 @@ int main(int argc, char** argv) {
             options.mode == CommandLine::Error ? options.error.c_str() : "takes no options; see sondrel --help");
         return 2;
     }
+    // The settings file's values go into the environment (the window's debug
+    // log says what it gave); a line it could not take is said here too.
+    const SettingsFile::Report& settings = SettingsFile::LoadIntoEnvironment();
+    for (const std::string& note : settings.notes)
+        std::fprintf(stderr, "sondrel: %s: %s\n", settings.path.c_str(), note.c_str());
     return RunGui(argc, argv);
 }

@@ -1,11 +1,13 @@
 #include "profile/config_form.h"
 
+#include <QCoreApplication>
 #include <cstdio>
 
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/program_folder.h"
 #include "platform/saved_file.h"
+#include "profile/server_index_setting.h"
 #include "protocol/str_args.h"
 
 namespace {
@@ -31,6 +33,13 @@ void TConfigForm::FormCreate() {
     }
     if (downloadDir.Text().empty()) downloadDir.setText(ProgramPath(folder_, "Downloaded"));
     Save();
+    serverIndexUrl.setText(ServerIndexSetting::Current());
+    if (ServerIndexSetting::SetOutsideTheFile()) {
+        serverIndexUrl.setEnabled(false);
+        serverIndexNote.setText(QCoreApplication::translate("TConfigForm", "Nustatyta aplinkos kintamuoju %1")
+                                    .arg(ServerIndexSetting::kName)
+                                    .toStdString());
+    }
 }
 
 bool TConfigForm::Save() {
@@ -49,7 +58,13 @@ void TConfigForm::SpeedButton1Click() {
 }
 
 void TConfigForm::Button1Click() {
-    if (Save()) Close(mrOk);
+    if (!Save()) return;
+    std::string message;
+    if (serverIndexUrl.Enabled() && !ServerIndexSetting::Store(serverIndexUrl.Text(), message)) {
+        dialogs_.showMessage(message, "Klaida!", TMsgIcon::Error);
+        return;
+    }
+    Close(mrOk);
 }
 
 void TConfigForm::Button2Click() {

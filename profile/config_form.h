@@ -1,6 +1,7 @@
 #pragma once
 // "Konfiguracija": the folder for received MP3 files, kept in Temp/options.dat
-// as the single line "DOWNLOADDIR;<folder>".
+// as the single line "DOWNLOADDIR;<folder>", and the server index address,
+// kept in the settings file.
 
 #include "components/component.h"
 #include "components/form.h"
@@ -15,8 +16,13 @@ public:
 
     static constexpr const char* kCaption = QT_TRANSLATE_NOOP("TConfigForm", "Konfiguracija");
     static constexpr const char* kFolderLabel = QT_TRANSLATE_NOOP("TConfigForm", "Priimtu Mp3 bylu direktorija");
+    static constexpr const char* kServerIndexLabel = QT_TRANSLATE_NOOP("TConfigForm", "Serveriu indekso adresas");
 
     TEdit downloadDir;
+    // The server index address; disabled, with a note saying why, when the
+    // environment sets it.
+    TEdit serverIndexUrl;
+    TLabel serverIndexNote;
     TButton SpeedButton1{Translate("TConfigForm", "Surasti")};
     TButton Button1{Translate("TConfigForm", "Ok")};
     TButton Button2{Translate("TConfigForm", "Cancel")};
@@ -24,7 +30,7 @@ public:
     std::string OptionsPath() const;
     void FormCreate();         // load, apply the default, save at once
     void SpeedButton1Click();  // folder picker
-    void Button1Click();       // save, and close when that worked
+    void Button1Click();       // save both, and close when that worked
     void Button2Click();
     bool Save();
 

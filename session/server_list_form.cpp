@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/program_folder.h"
 #include "platform/saved_file.h"
+#include "session/server_index_file.h"
 
 namespace {
 
@@ -20,19 +21,10 @@ const char* const kIndexFileFailed = QT_TRANSLATE_NOOP("TServerListForm", "Negal
 // The user count of a server whose probe failed (the console front end reads it).
 const char* const kProbeFailed = QT_TRANSLATE_NOOP("TServerListForm", "Nedirba");
 constexpr int kProbeReadSize = 8128;
-constexpr size_t kIndexLineSize = 1023;
 constexpr int kAddressColumn = 1, kUsersColumn = 2;
 
 bool SameTextNoCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && qstrnicmp(a.data(), b.data(), a.size()) == 0;
-}
-
-// One line of the index, without its line end (a CR of a CR LF file
-// included: it would end up in the address and break the connection).
-bool ReadIndexLine(std::FILE* f, std::string& line) {
-    if (!ReadTextLine(f, line, kIndexLineSize)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
 }
 
 }  // namespace
@@ -154,17 +146,12 @@ void TServerListForm::IndexFileError() {
 
 void TServerListForm::DataReadTimerTimer() {
     DataReadTimer.stop();
-    std::FILE* f = std::fopen(IndexPath().c_str(), "rt");
-    if (!f) {
+    const std::optional<std::vector<ServerIndexRow>> rows = ReadServerIndex(IndexPath());
+    if (!rows) {
         IndexFileError();
         return;
     }
-    std::string name, city, address;
-    while (ReadIndexLine(f, name) && ReadIndexLine(f, city) && ReadIndexLine(f, address)) {
-        if (address.find('.') == std::string::npos) break;
-        ServerListView.Add({name, {city, address, ""}});
-    }
-    std::fclose(f);
+    for (const ServerIndexRow& row : *rows) ServerListView.Add({row.name, {row.city, row.address, ""}});
     ServerInfoTimer.start();
 }
 

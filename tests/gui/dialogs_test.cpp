@@ -115,6 +115,26 @@ TEST_F(WindowTest, ConfigurationDialogShowsTheFolderAndItsOkStoresTheTypedOne) {
     EXPECT_EQ(sandbox.read("Temp/options.dat"), "DOWNLOADDIR;/srv/muzika\n");
 }
 
+TEST_F(WindowTest, TheServerIndexAddressIsSetInTheConfigurationDialogWithoutATerminal) {
+    setenv("SONDREL_CONFIG", sandbox.path("sondrel.conf").c_str(), 1);
+    unsetenv("SONDREL_SERVER_INDEX_URL");
+    bool driven = false;
+    OnNextModal([&](QWidget* dialog) {
+        driven = true;
+        EXPECT_TRUE(ShowsText(dialog, "Serveriu indekso adresas"));
+        auto* address = In<QLineEdit>(dialog, "serverIndexUrl");
+        EXPECT_EQ(address->text().toStdString(), "http://www.sondrel.lt/pelkor/servlist.txt");
+        Retype(address, "http://192.0.2.10:8080/pelkor/servlist.txt");
+        Shot(dialog, "config-server-index");
+        In<QPushButton>(dialog, "Button1")->click();
+    });
+    Find<QAction>("ToolButton2")->trigger();
+    EXPECT_TRUE(driven);
+    EXPECT_EQ(sandbox.read("sondrel.conf"), "SONDREL_SERVER_INDEX_URL=http://192.0.2.10:8080/pelkor/servlist.txt\n");
+    unsetenv("SONDREL_CONFIG");
+    unsetenv("SONDREL_SERVER_INDEX_URL");
+}
+
 TEST_F(WindowTest, AboutBoxFromTheMenu) {
     bool driven = false;
     OnNextModal([&](QWidget* dialog) {

@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "support/loopback.h"
 #include "support/program_process.h"
 #include "support/sandbox.h"
+#include "support/scripted_tcp_server.h"
 #include "support/wait.h"
 
 namespace {
@@ -40,6 +43,38 @@ TEST(WindowProgram, SondrelWithoutAModeBecomesTheWindow) {
     std::error_code ec;
     EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).filename(), "sondrel-window");
     EXPECT_NE(ReadProc(pid, "maps").find("libQt6Widgets"), std::string::npos);
+    p.signal(SIGTERM);
+    p.waitForExit();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowProgram, TheWindowTakesTheSettingsFileAndTheEnvironmentWins) {
+    Sandbox sandbox;
+    sandbox.write("Temp/person.txt", "Jonas\n\n\nKaunas\n1\n");
+    sandbox.write("Temp/mymp3.dat", "");  // no scan
+    // The server index of the file is where the window looks for servers.
+    ScriptedTcpServer index(TestLoopbackAddress(100), 0, [](ScriptedConnection& c) {
+        c.readUntil("\r\n\r\n");
+        c.send("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+    });
+    ASSERT_TRUE(index.listening());
+    sandbox.write("sondrel.conf", "SONDREL_SERVER_INDEX_URL=" + index.url("/from-the-file/servlist.txt") +
+                                      "\nSONDREL_DRIVES=C=" + sandbox.folder() + "\n");
+    ProgramProcess p(ProgramProcess::Built("sondrel"), {}, sandbox.folder(),
+                     {{"QT_QPA_PLATFORM", "offscreen"},
+                      {"QTWEBENGINE_DISABLE_SANDBOX", "1"},
+                      {"SONDREL_CONFIG", sandbox.path("sondrel.conf")},
+                      {"SONDREL_DRIVES", "C=" + sandbox.path("Temp")}});
+    const std::string said = "Settings file " + sandbox.path("sondrel.conf") +
+                             ": 1 setting taken; set in the environment, which wins: SONDREL_DRIVES";
+    ASSERT_TRUE(WaitUntil([&] { return sandbox.read("Temp/clilog.txt").find(said) != std::string::npos; }, 30000))
+        << p.err() << sandbox.read("Temp/clilog.txt");
+    // Ten seconds after start the server list is fetched from there.
+    ASSERT_TRUE(WaitUntil([&] { return !index.received().empty(); }, 30000)) << sandbox.read("Temp/clilog.txt");
+    EXPECT_EQ(index.received()[0].rfind("GET /from-the-file/servlist.txt HTTP/1.", 0), 0u) << index.received()[0];
     p.signal(SIGTERM);
     p.waitForExit();
 }

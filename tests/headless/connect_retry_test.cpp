@@ -83,6 +83,36 @@ protected:
     std::string fatalLine;
 };
 
+TEST_F(ConnectRetryTest, WithItsServerNamedAnIndexThatCannotBeFetchedIsReplacedByTheListSavedLastTime) {
+    const std::string indexAddress = TestLoopbackAddress(100);
+    const std::string deadIndex =
+        "http://" + indexAddress + ":" + std::to_string(FreePort(indexAddress)) + "/pelkor/servlist.txt";
+    setenv("SONDREL_SERVER_INDEX_URL", deadIndex.c_str(), 1);
+    const std::string address = TestLoopbackAddress(1);
+    setenv("SONDREL_SERVER", address.c_str(), 1);
+    ScriptedIndexServer server(address, true);
+    ASSERT_TRUE(server.listening());
+
+    // A saved list without that server does not help: the node keeps trying.
+    sandbox.write("Temp/servlist.txt", "Other\nVilnius\n127.0.0.254\n");
+    StartRetry();
+    form->ConnectTimerTimer();
+    ASSERT_TRUE(WaitUntil([&] { return attempts().size() >= 1; }, 20000));
+    EXPECT_EQ(attempts()[0].first, "the server index " + deadIndex + " could not be read");
+    EXPECT_EQ(server.connections(S::Session), 0);
+
+    // Saved with it, the next attempt logs in there, the index still down.
+    sandbox.write("Temp/servlist.txt", "Other\nVilnius\n127.0.0.254\nPelkor\nKaunas\n" + address + "\n");
+    ASSERT_TRUE(WaitUntil([&] { return retry->loggedIn(); }, 20000));
+    EXPECT_EQ(form->serverName, "Pelkor");
+    EXPECT_EQ(form->serverCity, "Kaunas");
+    bool said = false;
+    for (const std::string& line : log)
+        said = said || line.find("the server index could not be fetched; choosing Pelkor (" + address +
+                                 ") from the list saved in") != std::string::npos;
+    EXPECT_TRUE(said);
+}
+
 TEST_F(ConnectRetryTest, BeforeItsServersAreUpItRetriesWithAGrowingDelayUntilItLogsIn) {
     // First the server index does not answer at all.
     const std::string indexAddress = TestLoopbackAddress(100);

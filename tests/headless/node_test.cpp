@@ -70,6 +70,24 @@ TEST_F(Node, ARefusedPasswordEndsItWithItsOwnStatusAndOneLine) {
     EXPECT_EQ(last, "sondrel: the server refused the password of this user (Temp/person.txt)\n");
 }
 
+TEST_F(Node, TheSettingsFileGivesItsSettingsAndTheEnvironmentWins) {
+    sandbox.write("sondrel.conf", "# the friends' server\nSONDREL_SERVER_INDEX_URL=" + web->url("/pelkor/servlist.txt") +
+                                      "\nSONDREL_DRIVES=C=" + sandbox.path("music") +
+                                      "\nSONDREL_CHAT_URL=http://127.0.0.1:9/from-the-file\n");
+    ProgramProcess node(ProgramProcess::Built("sondrel"), {"--headless"}, sandbox.folder(),
+                        {{"SONDREL_CONFIG", sandbox.path("sondrel.conf")},
+                         {"SONDREL_CHAT_URL", "http://127.0.0.1:9/from-the-environment"}});
+    ASSERT_TRUE(node.waitForStderr("Chat page: http://127.0.0.1:9/from-the-environment?nick=Jonas", 30000))
+        << node.err();
+    EXPECT_NE(node.err().find("Settings file " + sandbox.path("sondrel.conf") +
+                              ": 2 settings taken; set in the environment, which wins: SONDREL_CHAT_URL"),
+              std::string::npos)
+        << node.err();
+    EXPECT_EQ(server->connections(S::Session), 1);
+    node.signal(SIGTERM);
+    EXPECT_EQ(node.waitForExit(), 0);
+}
+
 TEST_F(Node, SendDrivesItThroughTheControlSocket) {
     server->configure([this](S::Script& s) {
         s.searchResult = server->address() + "|Ona|Antis|Zuvedra|NULL|1989|128|4096|NULL|zuvedra.mp3\r\n";

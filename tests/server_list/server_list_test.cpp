@@ -234,6 +234,16 @@ TEST_F(ServerListTest, AnOversizedIndexIsAFailedFetch) {
     EXPECT_EQ(f.ServerListView.Count(), 0);
 }
 
+TEST_F(ServerListTest, AFetchThatFailsHalfWayKeepsTheListSavedLastTime) {
+    const std::string saved = "Pelkor\nKaunas\n127.0.0.9\n";
+    sandbox.write("Temp/servlist.txt", saved);
+    ServeIndex(std::string(TServerListForm::kMaxIndexBytes + 100000, 'x'));
+    TServerListForm& f = Open();
+    ASSERT_TRUE(WaitUntil([&] { return f.Closed(); }));
+    EXPECT_EQ(sandbox.read("Temp/servlist.txt"), saved);
+    EXPECT_FALSE(sandbox.exists("Temp/servlist.txt.new"));
+}
+
 void ExpectIndexFileMessage(const ScriptedDialogs& dialogs) {
     ASSERT_EQ(dialogs.messages.size(), 1u);  // and not the fetch failure as well
     EXPECT_EQ(dialogs.messages[0].text, "Negaliu atidaryti serveriu saraso bylos!");

@@ -7,6 +7,10 @@
 ProgramProcess::ProgramProcess(const std::string& program, const std::vector<std::string>& args,
                                const std::string& folder, const std::map<std::string, std::string>& env) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The developer's own settings file never reaches a test's program: a
+    // test that wants one names it.
+    if (!environment.contains("SONDREL_CONFIG"))
+        environment.insert("SONDREL_CONFIG", QString::fromStdString(folder + "/.no-settings-file"));
     for (const auto& [k, v] : env) environment.insert(QString::fromStdString(k), QString::fromStdString(v));
     process_.setProcessEnvironment(environment);
     process_.setWorkingDirectory(QString::fromStdString(folder));
