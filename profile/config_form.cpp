@@ -1,6 +1,5 @@
 #include "profile/config_form.h"
 
-#include <QCoreApplication>
 #include <cstdio>
 
 #include "platform/dialogs.h"
@@ -36,9 +35,8 @@ void TConfigForm::FormCreate() {
     serverIndexUrl.setText(ServerIndexSetting::Current());
     if (ServerIndexSetting::SetOutsideTheFile()) {
         serverIndexUrl.setEnabled(false);
-        serverIndexNote.setText(QCoreApplication::translate("TConfigForm", "Nustatyta aplinkos kintamuoju %1")
-                                    .arg(ServerIndexSetting::kName)
-                                    .toStdString());
+        serverIndexNote.setText(
+            FillArgs(Translate("TConfigForm", "Nustatyta aplinkos kintamuoju %1"), {ServerIndexSetting::kName}));
     }
 }
 

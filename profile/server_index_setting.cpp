@@ -1,15 +1,10 @@
 #include "profile/server_index_setting.h"
 
-#include <QCoreApplication>
-
 #include "app/addresses.h"
 #include "platform/settings_file.h"
+#include "platform/user_text.h"
 
 namespace {
-
-std::string Tr(const char* text) {
-    return QCoreApplication::translate("TConfigForm", text).toStdString();
-}
 
 std::string Trimmed(const std::string& text) {
     const size_t start = text.find_first_not_of(" \t");
@@ -34,14 +29,15 @@ bool ServerIndexSetting::Store(const std::string& typed, std::string& message) {
     // The HTTP client speaks plain http only.
     if (!address.empty() && (address.compare(0, 7, "http://") != 0 || address.size() == 7 ||
                              address.find_first_of(" \t\r\n") != std::string::npos)) {
-        message =
-            Tr("Serveriu indekso adresas turi prasideti \"http://\", pvz. "
-               "http://192.0.2.10:8080/pelkor/servlist.txt");
+        message = Translate("TConfigForm",
+                            "Serveriu indekso adresas turi prasideti \"http://\", pvz. "
+                            "http://192.0.2.10:8080/pelkor/servlist.txt");
         return false;
     }
     std::string error;
     if (!SettingsFile::Store(kName, address, error)) {
-        message = Tr("Negaliu issaugoti nustatymu bylos") + " " + SettingsFile::Path() + "\n" + error;
+        message =
+            Translate("TConfigForm", "Negaliu issaugoti nustatymu bylos") + " " + SettingsFile::Path() + "\n" + error;
         return false;
     }
     return true;

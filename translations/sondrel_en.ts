@@ -134,6 +134,22 @@
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>Nustatyta aplinkos kintamuoju %1</source>
+        <translation>Set by the environment variable %1</translation>
+    </message>
+    <message>
+        <source>Serveriu indekso adresas</source>
+        <translation>Server index address</translation>
+    </message>
+    <message>
+        <source>Serveriu indekso adresas turi prasideti &quot;http://&quot;, pvz. http://192.0.2.10:8080/pelkor/servlist.txt</source>
+        <translation>The server index address must begin with &quot;http://&quot;, e.g. http://192.0.2.10:8080/pelkor/servlist.txt</translation>
+    </message>
+    <message>
+        <source>Negaliu issaugoti nustatymu bylos</source>
+        <translation>Cannot save the settings file</translation>
+    </message>
 </context>
 <context>
     <name>TMainForm</name>
