@@ -19,6 +19,7 @@
 #include "net/tw_socket.h"
 #include "platform/user_text.h"
 #include "profile/profile_prompt.h"
+#include "search/search_answer_watch.h"
 #include "session/block_receiver.h"
 #include "session/line_reader.h"
 
@@ -218,6 +219,8 @@ public:
                            [this](int code, const std::string& argument) { HandleSearchReply(code, argument); },
                            [this](const std::string& line) { LogDebug(line); }};
     std::vector<std::string> searchRecords;
+    // Gives up an answer that overruns or does not end in time.
+    TSearchAnswerWatch searchAnswer{*this};
     std::string searchUserName;
     int foundSortColumn = 0;
     int foundMarkedColumn = 1;

@@ -25,10 +25,16 @@ bool CanSearch(const TMainForm& form) {
 void AnswerWhenFound(TMainForm& form, const std::string& name, const ConsoleReply& reply) {
     TMainForm* f = &form;
     AnswerWhen(
-        &form, [f] { return f->searchButton.Enabled() || f->SearchClient.State() != wsConnected; },
+        &form,
+        [f] {
+            return f->searchButton.Enabled() || f->SearchClient.State() != wsConnected ||
+                   !f->searchAnswer.failure().empty();
+        },
         [f, name, reply] {
             if (f->SearchClient.State() != wsConnected) {
                 reply.err(name + ": the connection closed before the results came");
+            } else if (!f->searchAnswer.failure().empty()) {
+                reply.err(name + ": search failed: " + f->searchAnswer.failure());
             } else {
                 const int n = f->foundMp3List.Count();
                 reply.out(name + ": " +
@@ -54,6 +60,7 @@ ConsoleCommand SearchCommand() {
                     return;
                 }
                 form.CleanupQueryButtonClick();
+                form.searchAnswer.ClearFailure();
                 form.searchBox.setText(text);
                 form.searchButtonClick();
                 AnswerWhenFound(form, "search", reply);
@@ -71,6 +78,7 @@ ConsoleCommand UserCommand() {
                     return;
                 }
                 form.foundMp3List.setSelected(row);
+                form.searchAnswer.ClearFailure();
                 form.Mp3ByUserButtonClick();
                 AnswerWhenFound(form, "user", reply);
             },

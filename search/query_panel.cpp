@@ -68,7 +68,7 @@ void TMainForm::FindTimerTimer() {
     // No earlier result may be shown for this query.
     const std::string results = Path("Temp/search.res");
     if (FileExists(results)) std::remove(results.c_str());
-    SendSearchLine(line);
+    if (SendSearchLine(line)) searchAnswer.Sent();
     searchUserName.clear();
 }
 

@@ -32,7 +32,7 @@ bool WriteExclusive(const std::string& path, const std::string& text) {
 }  // namespace
 
 void TMainForm::SearchClientDataAvailable(TWSocket*, int) {
-    searchLines.readFrom(SearchClient);
+    searchAnswer.DataAvailable();
 }
 
 void TMainForm::HandleSearchReply(int code, const std::string& argument) {
@@ -52,7 +52,9 @@ void TMainForm::HandleSearchReply(int code, const std::string& argument) {
             searchBlock.begin(argument);
             break;
         case 211: {
+            const bool hadHeader = searchBlock.active();
             const std::optional<std::string> data = searchBlock.finish();
+            searchAnswer.Ended(hadHeader, data.has_value());
             if (!data) break;
             LogDebug("Received data from server");
             WriteExclusive(Path("Temp/search.res"), data->substr(0, data->find('\0')));

@@ -15,6 +15,7 @@ void TMainForm::MyClientSessionClosed(TWSocket*, int) {
     // A block cut off by the close must not swallow the next session's lines.
     sessionLines.reset();
     searchLines.reset();
+    searchAnswer.Stop();
 
     ReplaceTransferEngines();
     MyMp3Files.setAllImageIndexes(0);

@@ -74,6 +74,17 @@
     </message>
 </context>
 <context>
+    <name>SearchAnswer</name>
+    <message>
+        <source>Paieska nepavyko: serverio atsakymas ilgesnis nei paskelbta</source>
+        <translation>Search failed: the server&apos;s answer is longer than announced</translation>
+    </message>
+    <message>
+        <source>Paieska nepavyko: serveris neatsake per %1 s</source>
+        <translation>Search failed: the server did not answer within %1 s</translation>
+    </message>
+</context>
+<context>
     <name>SearchPage</name>
     <message>
         <source>Pieskos parametrai</source>
