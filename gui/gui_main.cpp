@@ -3,9 +3,17 @@
 #include "app/application.h"
 #include "app/main_form.h"
 #include "app/user_language.h"
+#include "gui/bring_forward.h"
+#include "gui/folder_guard.h"
 #include "gui/gui_dialogs.h"
 #include "gui/main_window.h"
+#include "gui/window_memory.h"
+#include "platform/forward_requests.h"
+#include "platform/instance_lock.h"
+#include "platform/program_folder.h"
 #include "platform/settings_file.h"
+#include "platform/user_settings.h"
+#include "session/remembering_dialogs.h"
 
 std::unique_ptr<QApplication> MakeGuiApplication(int& argc, char** argv) {
     // The web view shares its GL contexts with the window; this must precede the application.
@@ -22,13 +30,29 @@ int RunGui(int argc, char** argv) {
     auto app = MakeGuiApplication(argc, argv);
     // Before the form: its controls take their texts as they are made.
     UserTranslation translation(ChooseUserLanguage());
-    GuiDialogs dialogs;
+    // Listening before the folder is taken: a second start may ask at once.
+    TForwardRequests forwardRequests;
+    TInstanceLock folderLock;
+    if (!TakeFolderForWindow(folderLock, GetCurrentFolder())) return 0;
+    GuiDialogs windowDialogs;
+    const std::string statePath = WindowStatePath();
+    TServerMemory servers(statePath, GetCurrentFolder());
+    TRememberingDialogs dialogs(windowDialogs, servers);
     TMainForm form(dialogs);
     form.FormCreate();
     for (const std::string& line : SettingsFile::LogLines(SettingsFile::LastLoad())) form.LogDebug(line);
     MainWindow window(form);
-    dialogs.setWindow(&window);
-    QObject::connect(&window, &MainWindow::closed, app.get(), &QCoreApplication::quit);
+    windowDialogs.setWindow(&window);
+    QObject::connect(&forwardRequests, &TForwardRequests::forwardRequested, &window, [&window, &form] {
+        form.LogDebug("Another start in this folder: the window is brought forward");
+        BringForward(&window);
+    });
+    WindowMemory memory(statePath);
+    memory.restore(window);
+    QObject::connect(&window, &MainWindow::closed, app.get(), [&] {
+        memory.save(window);
+        QCoreApplication::quit();
+    });
     window.show();
     return app->exec();
 }

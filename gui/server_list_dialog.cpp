@@ -1,6 +1,7 @@
 #include "gui/server_list_dialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include "gui/control_binding.h"
 #include "gui/list_view_widget.h"
 #include "gui/named.h"
+#include "gui/text_codec.h"
 #include "session/server_list_form.h"
 
 ServerListDialog::ServerListDialog(TServerListForm& form, QWidget* parent)
@@ -41,6 +43,10 @@ ServerListDialog::ServerListDialog(TServerListForm& form, QWidget* parent)
     probe->setMinimumHeight(probe->fontMetrics().height());
     BindLabel(probe, form.Label3);
     layout->addWidget(probe);
+    auto* remember = Named(new QCheckBox(ToQString(form.RememberCheck.Caption()), this), "RememberCheck");
+    remember->setChecked(form.RememberCheck.Checked());
+    connect(remember, &QCheckBox::toggled, &form.RememberCheck, &TCheck::setChecked);
+    layout->addWidget(remember);
 
     layout->addLayout(OkCancelRow(
         form.BitBtn1, [&form] { form.BitBtn1Click(); }, form.BitBtn2, [&form] { form.BitBtn2Click(); }));

@@ -2,13 +2,13 @@
 
 #include <QWidget>
 
+#include "gui/bring_forward.h"
+
 TrayIcon::TrayIcon(const QIcon& icon, QWidget* window) : QSystemTrayIcon(icon, window) {
     setToolTip("Sondrel");
     connect(this, &QSystemTrayIcon::activated, window, [window](ActivationReason reason) {
         if (reason != QSystemTrayIcon::DoubleClick) return;
-        window->showNormal();
-        window->raise();
-        window->activateWindow();
+        BringForward(window);
     });
     show();
 }

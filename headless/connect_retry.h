@@ -20,6 +20,7 @@ namespace NodeExit {
 constexpr int Usage = 2;
 constexpr int ServerMessage = 69;    // EX_UNAVAILABLE: the server sent a message (404)
 constexpr int ControlSocket = 73;    // EX_CANTCREAT: the control socket could not be opened
+constexpr int FolderInUse = 75;      // EX_TEMPFAIL: another sondrel holds the program folder
 constexpr int Incompatible = 76;     // EX_PROTOCOL: the server speaks another version
 constexpr int PasswordRefused = 77;  // EX_NOPERM: the server refused the password
 constexpr int NoProfile = 78;        // EX_CONFIG: the profile names no user

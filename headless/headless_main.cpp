@@ -15,6 +15,8 @@
 #include "headless/log_lines.h"
 #include "headless/session_commands.h"
 #include "headless/terminal_text.h"
+#include "platform/instance_lock.h"
+#include "platform/program_folder.h"
 #include "platform/settings_file.h"
 
 namespace {
@@ -59,6 +61,17 @@ int RunHeadless(int argc, char** argv, const std::string& controlPath) {
         status = code;
         QCoreApplication::exit(status);
     };
+    // One program per folder: a window or node already there keeps it.
+    TInstanceLock folderLock;
+    TInstanceLock::Holder holder;
+    std::string warning;
+    const std::string folder = GetCurrentFolder();
+    if (!folderLock.acquire(folder, TInstanceLock::Kind::Node, holder, warning)) {
+        std::fprintf(stderr, "sondrel: another sondrel (%s, pid %ld) runs in the program folder %s\n",
+                     TInstanceLock::KindName(holder.kind), holder.pid, folder.c_str());
+        return NodeExit::FolderInUse;
+    }
+    if (!warning.empty()) std::fprintf(stderr, "sondrel: %s\n", warning.c_str());
     THeadlessDialogs dialogs;
     dialogs.onFatal = [&](const std::string& why) { end(NodeExit::NoProfile, why); };
     TMainForm form(dialogs);

@@ -152,7 +152,20 @@ void TServerListForm::DataReadTimerTimer() {
         return;
     }
     for (const ServerIndexRow& row : *rows) ServerListView.Add({row.name, {row.city, row.address, ""}});
+    OfferPreferredFirst();
     ServerInfoTimer.start();
+}
+
+void TServerListForm::OfferPreferredFirst() {
+    if (preferredAddress.empty()) return;
+    for (int row = 0; row < ServerListView.Count(); ++row) {
+        if (!SameTextNoCase(ServerListView.Item(row).subItem(kAddressColumn), preferredAddress)) continue;
+        TListItem item = ServerListView.Item(row);
+        ServerListView.Delete(row);
+        ServerListView.Insert(0, std::move(item));
+        ServerListView.setSelected(0);
+        return;
+    }
 }
 
 // ---- Probing ----

@@ -33,6 +33,8 @@ public:
     TLabel Label1{Translate("TServerListForm", "Registruotu serveriu sarasas")};
     TLabel Label2{Translate("TServerListForm", "Pasirinkite serveri ir paspauskite Ok")};
     TLabel Label3;
+    // Whether the chosen server is taken at once at the next start.
+    TCheck RememberCheck{Translate("TServerListForm", "Kita karta jungtis prie sio serverio iskart")};
     TButton BitBtn1{Translate("TServerListForm", "OK")};
     TButton BitBtn2{Translate("TServerListForm", "Cancel")};
 
@@ -44,6 +46,8 @@ public:
     std::string folder;
     int probeTicks = 0;
     std::string chosenAddress, chosenName, chosenCity;
+    // The server to offer first: its row goes to the top, selected.
+    std::string preferredAddress;
     bool chosen = false;
     // The probe pass found no unprobed row (set once, with probingFinished).
     bool probingOver = false;
@@ -75,6 +79,7 @@ signals:
 
 private:
     void IndexFileError();
+    void OfferPreferredFirst();
     // Rows whose address is the probe socket's, without regard to case.
     template <class Fn>
     void ForProbedRows(Fn fn);

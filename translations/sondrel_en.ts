@@ -35,6 +35,17 @@
     </message>
 </context>
 <context>
+    <name>FolderGuard</name>
+    <message>
+        <source>Sioje programos direktorijoje (%1) jau veikia Sondrel mazgas (procesas %2).</source>
+        <translation>A Sondrel node (process %2) already runs in this program folder (%1).</translation>
+    </message>
+    <message>
+        <source>Sioje programos direktorijoje (%1) jau veikia Sondrel.</source>
+        <translation>Sondrel already runs in this program folder (%1).</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Programa</source>
@@ -649,6 +660,10 @@ The main server cannot be reached or there is no Internet connection.</translati
     <message>
         <source>Cancel</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Kita karta jungtis prie sio serverio iskart</source>
+        <translation>Next time, connect to this server at once</translation>
     </message>
 </context>
 <context>

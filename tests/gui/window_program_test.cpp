@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 
 #include "support/loopback.h"
 #include "support/program_process.h"
@@ -45,6 +47,73 @@ TEST(WindowProgram, SondrelWithoutAModeBecomesTheWindow) {
     EXPECT_NE(ReadProc(pid, "maps").find("libQt6Widgets"), std::string::npos);
     p.signal(SIGTERM);
     p.waitForExit();
+}
+
+class OneProgramPerFolder : public ::testing::Test {
+protected:
+    void SetUp() override { sandbox.write("Temp/person.txt", "Jonas\n\n\nKaunas\n1\n"); }
+
+    std::unique_ptr<ProgramProcess> Start(std::vector<std::string> args = {}) {
+        return std::make_unique<ProgramProcess>(
+            ProgramProcess::Built("sondrel"), args, sandbox.folder(),
+            std::map<std::string, std::string>{{"QT_QPA_PLATFORM", "offscreen"},
+                                               {"QTWEBENGINE_DISABLE_SANDBOX", "1"},
+                                               {"SONDREL_DRIVES", "C=" + sandbox.path("music")},
+                                               {"XDG_CONFIG_HOME", sandbox.path("config")},
+                                               {"SONDREL_SERVER_INDEX_URL", "http://127.0.0.1:9/pelkor/servlist.txt"}});
+    }
+    bool Holds(const ProgramProcess& p, const char* kind) {
+        const std::string held = std::to_string(const_cast<ProgramProcess&>(p).process().processId()) + " " + kind;
+        return WaitUntil([&] { return sandbox.read("Temp/sondrel.lock").rfind(held, 0) == 0; }, 30000);
+    }
+
+    Sandbox sandbox;
+};
+
+TEST_F(OneProgramPerFolder, ASecondWindowBringsTheFirstForwardAndEnds) {
+    auto first = Start();
+    ASSERT_TRUE(Holds(*first, "window")) << first->err();
+    auto second = Start();
+    EXPECT_EQ(second->waitForExit(30000), 0) << second->err();
+    EXPECT_NE(second->err().find("Sondrel already runs in " + sandbox.folder() + " (pid " +
+                                 std::to_string(first->process().processId()) + "); its window is brought forward"),
+              std::string::npos)
+        << second->err();
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return sandbox.read("Temp/clilog.txt")
+                       .find("Another start in this folder: the window is brought forward") != std::string::npos;
+        },
+        30000));
+    EXPECT_EQ(first->process().state(), QProcess::Running);
+    first->signal(SIGTERM);
+    first->waitForExit();
+}
+
+TEST_F(OneProgramPerFolder, AWindowAndANodeKeepEachOtherOut) {
+    {
+        auto node = Start({"--headless"});
+        ASSERT_TRUE(Holds(*node, "node")) << node->err();
+        auto window = Start();
+        // The window names the node (and shows a message box saying so).
+        EXPECT_TRUE(window->waitForStderr("Sondrel already runs in " + sandbox.folder() + " (node, pid " +
+                                              std::to_string(node->process().processId()) + ")",
+                                          30000))
+            << window->err();
+        window->signal(SIGTERM);
+        window->waitForExit();
+        node->signal(SIGTERM);
+        EXPECT_EQ(node->waitForExit(), 0);
+    }
+    auto window = Start();
+    ASSERT_TRUE(Holds(*window, "window")) << window->err();
+    auto node = Start({"--headless"});
+    EXPECT_EQ(node->waitForExit(30000), 75) << node->err();
+    EXPECT_NE(node->err().find("another sondrel (window, pid " + std::to_string(window->process().processId()) + ")"),
+              std::string::npos)
+        << node->err();
+    window->signal(SIGTERM);
+    window->waitForExit();
 }
 
 }  // namespace

@@ -15,8 +15,8 @@
 #include "support/loopback.h"
 #include "support/program_process.h"
 #include "support/sandbox.h"
-#include "support/wait.h"
 #include "support/scripted_index_server.h"
+#include "support/wait.h"
 #include "support/web_server.h"
 
 namespace {
@@ -35,10 +35,10 @@ protected:
         sandbox.mkdir("music");
     }
 
-    std::unique_ptr<ProgramProcess> StartNode(std::vector<std::string> args = {}) {
+    std::unique_ptr<ProgramProcess> StartNode(std::vector<std::string> args = {}, std::string folder = {}) {
         args.insert(args.begin(), "--headless");
         return std::make_unique<ProgramProcess>(
-            ProgramProcess::Built("sondrel"), args, sandbox.folder(),
+            ProgramProcess::Built("sondrel"), args, folder.empty() ? sandbox.folder() : folder,
             std::map<std::string, std::string>{{"SONDREL_SERVER_INDEX_URL", web->url("/pelkor/servlist.txt")},
                                                {"SONDREL_DRIVES", "C=" + sandbox.path("music")}});
     }
@@ -176,10 +176,30 @@ TEST_F(Node, AControlConnectionThatBreaksTheBoundsIsClosedAndOthersGoOn) {
 TEST_F(Node, AControlSocketOfALiveNodeIsNotTakenOver) {
     auto first = StartNode({"--control", socket()});
     ASSERT_TRUE(first->waitForStderr("Control socket: " + socket())) << first->err();
-    auto second = StartNode({"--control", socket()});
+    // A node of another program folder, told the same socket.
+    Sandbox other;
+    other.write("Temp/person.txt", "Ona\n\nona-pw\nVilnius\n0\n");
+    auto second = StartNode({"--control", socket()}, other.folder());
     EXPECT_EQ(second->waitForExit(), NodeExit::ControlSocket);
     EXPECT_NE(second->err().find("another node answers on " + socket()), std::string::npos) << second->err();
     EXPECT_EQ(Send({"help"}).status, 0);  // the first still answers
+}
+
+TEST_F(Node, ASecondNodeInTheSameFolderStepsBackAndTheFirstGoesOn) {
+    auto first = StartNode({"--control", socket()});
+    ASSERT_TRUE(first->waitForStderr("Control socket: " + socket())) << first->err();
+    auto second = StartNode();
+    EXPECT_EQ(second->waitForExit(), NodeExit::FolderInUse);
+    EXPECT_NE(second->err().find("another sondrel (node, pid " + std::to_string(first->process().processId()) +
+                                 ") runs in the program folder " + sandbox.folder()),
+              std::string::npos)
+        << second->err();
+    EXPECT_EQ(Send({"help"}).status, 0);
+    // Once the first has ended, the folder is free again.
+    first->signal(SIGTERM);
+    EXPECT_EQ(first->waitForExit(), 0);
+    auto third = StartNode({"--control", socket()});
+    EXPECT_TRUE(third->waitForStderr("Control socket: " + socket())) << third->err();
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "support/program_process.h"
 
-#include "support/wait.h"
-
 #include <csignal>
+
+#include "support/wait.h"
 
 ProgramProcess::ProgramProcess(const std::string& program, const std::vector<std::string>& args,
                                const std::string& folder, const std::map<std::string, std::string>& env) {
@@ -11,6 +11,10 @@ ProgramProcess::ProgramProcess(const std::string& program, const std::vector<std
     // test that wants one names it.
     if (!environment.contains("SONDREL_CONFIG"))
         environment.insert("SONDREL_CONFIG", QString::fromStdString(folder + "/.no-settings-file"));
+    // What the window remembers goes to the test's folder, never the user's
+    // own, unless the test names a configuration folder itself.
+    if (!env.count("XDG_CONFIG_HOME") && !env.count("HOME"))
+        environment.insert("XDG_CONFIG_HOME", QString::fromStdString(folder + "/.config"));
     for (const auto& [k, v] : env) environment.insert(QString::fromStdString(k), QString::fromStdString(v));
     process_.setProcessEnvironment(environment);
     process_.setWorkingDirectory(QString::fromStdString(folder));
