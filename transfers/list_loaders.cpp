@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "transfers/transfer_names.h"
 #include "transfers/transfer_row.h"
 #include "transfers/upload_pool.h"
+#include "transfers/upload_withdrawal.h"
 
 namespace {
 
@@ -75,6 +77,22 @@ const TListItem* FindSharedFile(const TListView& shared, const std::string& file
     return nullptr;
 }
 
+// Every request of an upload list, or nothing when a line cut it short
+// (the requests after that line are unknown).
+std::optional<std::vector<ListedUpload>> WholeUploadList(const std::vector<std::string>& lines) {
+    std::vector<ListedUpload> listed;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        StrArgs fields(lines[i], ":");
+        if (fields.count < kListFields) {
+            for (size_t j = i; j < lines.size(); ++j)
+                if (!lines[j].empty()) return std::nullopt;
+            break;
+        }
+        listed.push_back({fields.str(3), fields.str(1), fields.str(2)});
+    }
+    return listed;
+}
+
 }  // namespace
 
 void TMainForm::LoadDownloadList() {
@@ -102,6 +120,8 @@ void TMainForm::LoadUploadList() {
     }
     const std::vector<std::string> lines = ReadLines(file);
     std::fclose(file);
+    // The rows of uploads ended by the last list have been seen long enough.
+    RemoveWithdrawnRows(UploadListView);
     ForEachListEntry(lines, [this](const StrArgs& f) {
         const std::string fileName = f.str(1), user = f.str(3);
         for (const TListItem& row : UploadListView.Items())
@@ -134,5 +154,8 @@ void TMainForm::LoadUploadList() {
         }
         uploadPool->AddUpload(f.str(0), fileName, size, folder, user, localName);
     });
+    // Only a list read to its end tells which requests are gone.
+    if (const std::optional<std::vector<ListedUpload>> listed = WholeUploadList(lines))
+        EndWithdrawnUploads(*uploadPool, UploadListView, *listed);
     downloadLabel.setText(Tr("Priimamu bylu sarasas atstatytas"));
 }

@@ -748,4 +748,11 @@ The main server cannot be reached or there is no Internet connection.</translati
         <translation>Uploads</translation>
     </message>
 </context>
+<context>
+    <name>UploadWithdrawal</name>
+    <message>
+        <source>Nutraukta: gavejas atsauke prasyma</source>
+        <translation>Stopped: the recipient withdrew the request</translation>
+    </message>
+</context>
 </TS>
