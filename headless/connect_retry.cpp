@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/main_form.h"
+#include "profile/person.h"
 
 namespace {
 
@@ -15,6 +16,10 @@ std::string DelayText(std::chrono::milliseconds ms) {
     if (ms.count() % 1000 == 0) return std::to_string(ms.count() / 1000) + " s";
     return std::to_string(ms.count() / 1000) + "." + std::to_string(ms.count() % 1000 / 100) + " s";
 }
+
+// The server's word when the same name logs in from elsewhere: the older
+// session is closed, and coming back would only take the name back in turn.
+constexpr const char* kTakenOver = "Prisijungta-kitur";
 
 }  // namespace
 
@@ -83,6 +88,8 @@ void TConnectRetry::serverAbandoned(const std::string& status, const std::string
         emit fatal(NodeExit::PasswordRefused, "the server refused the password of this user (Temp/person.txt)");
     else if (status == "Incompatible server and client versions!" || status == "Unknown server message received!")
         emit fatal(NodeExit::Incompatible, "the server speaks another protocol version: " + status);
+    else if (status == "Server is running the message for you!" && message.rfind(kTakenOver, 0) == 0)
+        emit fatal(NodeExit::ServerMessage, TakenOverLine());
     else if (status == "Server is running the message for you!")
         emit fatal(NodeExit::ServerMessage, "the server's message: " + message);
     else
@@ -102,6 +109,13 @@ void TConnectRetry::sweep() {
     form_.LogDebug("Not logged in (" + lastCause_ + "); next attempt in " + DelayText(next_));
     retry_.start(next_);
     next_ = std::min(next_ * 2, delays_.longest);
+}
+
+std::string TConnectRetry::TakenOverLine() const {
+    const std::string name = form_.person ? form_.person->name : std::string();
+    return "the user " + name + " logged in to the server from another computer, so the server ended this " +
+           "node's session (\"" + kTakenOver + "\"); the node stopped rather than take the name back. " +
+           "Stop the other client, or give this node a user name of its own in Temp/person.txt, then start it again";
 }
 
 std::string TConnectRetry::connectFailure() const {

@@ -63,6 +63,8 @@ private:
     void sweep();
     void attempt();
     std::string connectFailure() const;
+    // The exit line after the same name logged in elsewhere: what happened and what to do.
+    std::string TakenOverLine() const;
 
     TMainForm& form_;
     Delays delays_;

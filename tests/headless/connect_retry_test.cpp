@@ -184,6 +184,11 @@ TEST_F(ConnectRetryTest, RefusalsThatWaitingCannotMendAreFatalWithTheirOwnStatus
          "the server speaks another protocol version: Incompatible server and client versions!"},
         {[](S::Script& s) { s.greeting = "404 Maintenance tonight"; }, NodeExit::ServerMessage,
          "the server's message: Maintenance"},
+        {[](S::Script& s) { s.greeting = "404 Prisijungta-kitur (this name logged in from another computer)"; },
+         NodeExit::ServerMessage,
+         "the user Jonas logged in to the server from another computer, so the server ended this node's session "
+         "(\"Prisijungta-kitur\"); the node stopped rather than take the name back. Stop the other client, or give "
+         "this node a user name of its own in Temp/person.txt, then start it again"},
     };
     StartRetry();
     for (const auto& c : cases) {

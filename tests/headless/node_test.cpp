@@ -71,8 +71,8 @@ TEST_F(Node, ARefusedPasswordEndsItWithItsOwnStatusAndOneLine) {
 }
 
 TEST_F(Node, TheSettingsFileGivesItsSettingsAndTheEnvironmentWins) {
-    sandbox.write("sondrel.conf", "# the friends' server\nSONDREL_SERVER_INDEX_URL=" + web->url("/pelkor/servlist.txt") +
-                                      "\nSONDREL_DRIVES=C=" + sandbox.path("music") +
+    sandbox.write("sondrel.conf", "# the friends' server\nSONDREL_SERVER_INDEX_URL=" +
+                                      web->url("/pelkor/servlist.txt") + "\nSONDREL_DRIVES=C=" + sandbox.path("music") +
                                       "\nSONDREL_CHAT_URL=http://127.0.0.1:9/from-the-file\n");
     ProgramProcess node(ProgramProcess::Built("sondrel"), {"--headless"}, sandbox.folder(),
                         {{"SONDREL_CONFIG", sandbox.path("sondrel.conf")},
@@ -86,6 +86,20 @@ TEST_F(Node, TheSettingsFileGivesItsSettingsAndTheEnvironmentWins) {
     EXPECT_EQ(server->connections(S::Session), 1);
     node.signal(SIGTERM);
     EXPECT_EQ(node.waitForExit(), 0);
+}
+
+TEST_F(Node, TakenOverByTheSameNameElsewhereItEndsSayingWhatHappenedAndWhatToDo) {
+    auto node = StartNode();
+    ASSERT_TRUE(node->waitForStderr("Chat page: ", 30000)) << node->err();
+    // What the index server tells the older session when the name logs in again elsewhere.
+    server->sendLine(S::Session, "404 Prisijungta-kitur (this name logged in from another computer)");
+    EXPECT_EQ(node->waitForExit(30000), NodeExit::ServerMessage) << node->err();
+    const std::string err = node->err();
+    const std::string last = err.substr(err.rfind('\n', err.size() - 2) + 1);
+    EXPECT_EQ(last,
+              "sondrel: the user Jonas logged in to the server from another computer, so the server ended this node's "
+              "session (\"Prisijungta-kitur\"); the node stopped rather than take the name back. Stop the other "
+              "client, or give this node a user name of its own in Temp/person.txt, then start it again\n");
 }
 
 TEST_F(Node, SendDrivesItThroughTheControlSocket) {
