@@ -3,6 +3,8 @@
 //
 // First the server's own time for the search that once froze it: one user's
 // files all holding "AZ", and a search line of 8 KiB of "AZ AZ AZ ...".
+// Then pipelined searches from 1, 10 and 40 addresses at once, with
+// 121,000 files online: a user's keep-alive and search times meanwhile.
 // Then sondrel-indexd itself (built beside this program) is attacked in
 // turn by each way a client once took it down; for each, the real user's
 // login, share and search times and the server's peak resident memory are
@@ -32,13 +34,15 @@
 #include <thread>
 #include <vector>
 
-#include "indexd/ports/data_blocks.h"
+#include "index_wire_client.h"
 #include "indexd/auth/password_worker.h"
-#include "indexd/ports/search_handler.h"
 #include "indexd/index/search_query.h"
+#include "indexd/ports/data_blocks.h"
+#include "indexd/ports/search_handler.h"
 #include "indexd/ports/server_state.h"
 #include "indexd/store/store.h"
 #include "protocol/block_codec.h"
+#include "support/generated_catalogue.h"
 
 namespace {
 
@@ -426,6 +430,147 @@ void BM_SearchWithIdleConnections(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchWithIdleConnections)->Arg(10)->Arg(1000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 
+// Searches from many addresses at once, 121,000 files online: each flooding
+// address keeps its 16 search connections busy with common-word searches
+// of 200 results, two on their way on each, while a user on an address of
+// its own sends a keep-alive every 20 ms and a search every 50 ms.
+void RunSearchFlood() {
+    const std::string folder =
+        std::filesystem::temp_directory_path().string() + "/indexd-flood-bench-" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    {
+        ServerProcess server(folder, {"--max-users", "2000", "--http-port", "0", "--memory", "4000"});
+        GeneratedCatalogue g(42, {16050, 1000, 24200});
+        std::vector<std::unique_ptr<Client>> owners;
+        const auto loadStart = Clock::now();
+        for (int u = 0; u < 121; ++u) {
+            const std::string source = "127.0.3." + std::to_string(1 + u / 8);
+            owners.push_back(std::make_unique<Client>(1500, source.c_str()));
+            const std::string name = "owner" + std::to_string(u);
+            if (owners.back()->logIn(name).value_or("") != "USER OK") {
+                std::printf("search flood: %s could not log in\n", name.c_str());
+                return;
+            }
+            std::string content;
+            for (const SharedFile& f : g.distinctFiles(1000)) {
+                content += "230 POST||" + name + "|";
+                for (const std::string* v :
+                     {&f.artist, &f.song, &f.album, &f.year, &f.quality, &f.size, &f.comment, &f.file})
+                    content += (v->empty() ? std::string("NULL") : *v) + "|";
+                content += "/m/|\r\n";
+            }
+            owners.back()->send(Client::ClientBlock(content), 10000);
+            if (owners.back()->block(30000).value_or("").rfind("DATA OK", 0) != 0) {
+                std::printf("search flood: %s's list was not taken\n", name.c_str());
+                return;
+            }
+        }
+        std::vector<std::string> common;
+        for (int i = 0; i < 40; ++i) common.push_back(g.word());
+        std::printf("\nsearch flood: 121,000 files online (%.1f s to load), server RSS %.0f MiB\n",
+                    Ms(Clock::now() - loadStart) / 1000, server.rssMiB());
+        std::printf("%-20s %14s %14s %14s %14s %12s\n", "flooding addresses", "keep-alive p50", "keep-alive p99",
+                    "search p50", "search p99", "flood/s");
+        Client ona(1500, kOna);
+        ona.logIn("ona");
+        ona.send(Client::ClientBlock(PostLine("ona", "Queen", "Innuendo", "innuendo.mp3") + "\r\n"));
+        ona.block();
+        for (int addresses : {0, 1, 10, 40}) {
+            std::atomic<bool> stop{false};
+            std::atomic<long> answered{0};
+            std::vector<std::thread> flooders;
+            for (int a = 0; a < addresses; ++a)
+                flooders.emplace_back([&, a] {
+                    const std::string source = "127.0.4." + std::to_string(1 + a);
+                    struct Flood {
+                        int fd;
+                        WireReplyReader reader;
+                    };
+                    std::vector<Flood> conns;
+                    for (int c = 0; c < 16; ++c) {
+                        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                        sockaddr_in sa{};
+                        sa.sin_family = AF_INET;
+                        ::inet_pton(AF_INET, source.c_str(), &sa.sin_addr);
+                        ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+                        sa.sin_port = htons(1600);
+                        ::inet_pton(AF_INET, kServer, &sa.sin_addr);
+                        if (::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+                            ::close(fd);
+                            continue;
+                        }
+                        conns.push_back({fd, {}});
+                    }
+                    size_t n = static_cast<size_t>(a);
+                    auto search = [&](int fd) {
+                        const std::string line =
+                            "230 SEARCH|" + common[n++ % common.size()] + "|NONE|NONE|NONE|NONE|NONE|200|NONE|x|\n";
+                        [[maybe_unused]] ssize_t w = ::send(fd, line.data(), line.size(), MSG_NOSIGNAL);
+                    };
+                    for (Flood& f : conns) {
+                        search(f.fd);
+                        search(f.fd);
+                    }
+                    std::vector<pollfd> polls;
+                    for (Flood& f : conns) polls.push_back({f.fd, POLLIN, 0});
+                    char chunk[65536];
+                    while (!stop) {
+                        if (::poll(polls.data(), polls.size(), 50) <= 0) continue;
+                        for (size_t i = 0; i < polls.size(); ++i) {
+                            if (!(polls[i].revents & POLLIN)) continue;
+                            const ssize_t got = ::recv(conns[i].fd, chunk, sizeof chunk, MSG_DONTWAIT);
+                            if (got <= 0) continue;
+                            conns[i].reader.append(chunk, static_cast<size_t>(got));
+                            while (conns[i].reader.next()) {
+                                ++answered;
+                                search(conns[i].fd);
+                            }
+                        }
+                    }
+                    for (Flood& f : conns) ::close(f.fd);
+                });
+            std::this_thread::sleep_for(std::chrono::milliseconds(addresses ? 2000 : 200));  // the flood under way
+            const long before = answered;
+            const auto start = Clock::now();
+            Client s(1500, kRealUser), q(1600, kRealUser);
+            if (s.logIn("jonas").value_or("") != "USER OK") std::printf("the user could not log in\n");
+            std::vector<double> keepAlive, searches;
+            std::thread searcher([&] {
+                for (int i = 0; i < 100; ++i) {
+                    const auto t = Clock::now();
+                    q.send("230 SEARCH|innuendo|NONE|NONE|NONE|NONE|NONE|50|NONE|jonas|\n");
+                    const auto found = q.block(10000);
+                    if (!found || found->find("|ona|") == std::string::npos) break;
+                    searches.push_back(Ms(Clock::now() - t));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+            });
+            for (int i = 0; i < 250; ++i) {
+                const auto t = Clock::now();
+                s.send("230 HELLO\n");
+                if (!s.block(10000)) break;
+                keepAlive.push_back(Ms(Clock::now() - t));
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            searcher.join();
+            const double seconds = Ms(Clock::now() - start) / 1000;
+            const long flood = answered - before;
+            stop = true;
+            for (auto& t : flooders) t.join();
+            auto spread = [](std::vector<double> v, double p) {
+                if (v.empty()) return -1.0;
+                std::sort(v.begin(), v.end());
+                return v[std::min(v.size() - 1, static_cast<size_t>(p * v.size()))];
+            };
+            std::printf("%-20d %11.2f ms %11.2f ms %11.2f ms %11.2f ms %12.0f\n", addresses, spread(keepAlive, 0.5),
+                        spread(keepAlive, 0.99), spread(searches, 0.5), spread(searches, 0.99), flood / seconds);
+            std::fflush(stdout);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+
 void RunAttacks() {
     const std::string folder =
         std::filesystem::temp_directory_path().string() + "/indexd-attack-bench-" + std::to_string(::getpid());
@@ -487,6 +632,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    RunSearchFlood();
     RunAttacks();
     return 0;
 }

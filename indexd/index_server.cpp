@@ -1,11 +1,11 @@
 #include "indexd/index_server.h"
 
+#include "indexd/auth/password_worker.h"
+#include "indexd/limits/server_limits.h"
 #include "indexd/net/event_loop.h"
 #include "indexd/ports/http_handler.h"
-#include "indexd/auth/password_worker.h"
 #include "indexd/ports/probe_handler.h"
 #include "indexd/ports/search_handler.h"
-#include "indexd/limits/server_limits.h"
 #include "indexd/ports/server_state.h"
 #include "indexd/ports/session_handler.h"
 #include "indexd/store/store.h"
@@ -56,6 +56,7 @@ bool IndexServer::start(std::string& error) {
         "web port"};
 
     loop_->watch(passwords_->readyFd(), [this] { passwords_->deliver(); });
+    loop_->watch(state.searches.readyFd(), [&state] { state.searches.deliver(); });
     const std::string& a = config_.address;
     const bool ok =
         loop_->listen(

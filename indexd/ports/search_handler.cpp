@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "indexd/ports/data_blocks.h"
-#include "indexd/index/search_query.h"
-#include "indexd/ports/server_state.h"
 #include "indexd/core/wire_text.h"
+#include "indexd/index/search_query.h"
+#include "indexd/ports/data_blocks.h"
+#include "indexd/ports/server_state.h"
 
 SearchHandler::SearchHandler(Connection& connection, ServerState& state)
     : connection_(connection), state_(state), presence_(state.presenceOf(connection.peer())) {
@@ -47,6 +47,7 @@ void SearchHandler::processLines() {
     backlog_ = false;
     const bool wasDeferred = deferred_;
     deferred_ = false;
+    if (searching_) return;  // the next line when the answer is back
     const std::string& host = connection_.peer();
     for (int taken = 0;; ++taken) {
         if (taken == kSearchesPerTurn || connection_.outputBacklogged()) {
@@ -55,7 +56,7 @@ void SearchHandler::processLines() {
         }
         if (lines_.buffered() == 0) break;
         auto now = Clock::now();
-        // One address's searches take at most their share of the loop's
+        // One address's searches take at most their share of the worker's
         // time; past it they wait, and everybody else's go on.
         if (!state_.searchTime.available(host, now)) {
             deferred_ = true;
@@ -72,9 +73,14 @@ void SearchHandler::processLines() {
             state_.log("search " + std::to_string(connection_.id()) + ": ignoring a line that is no search");
             continue;
         }
-        connection_.send(ServerBlock(Results(state_, *query)));
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - now).count();
-        state_.searchTime.spend(host, ms, Clock::now());
+        searching_ = true;
+        std::weak_ptr<bool> alive = alive_;
+        state_.searches.submit(
+            host, [state = &state_, q = std::move(*query)] { return ServerBlock(Results(*state, q)); },
+            [this, alive](std::string block, double ms) {
+                if (!alive.expired()) answered(std::move(block), ms);
+            });
+        return;
     }
     if (lines_.overflowed()) {
         state_.log("search " + std::to_string(connection_.id()) + ": line too long; closing");
@@ -83,7 +89,18 @@ void SearchHandler::processLines() {
     }
 }
 
+void SearchHandler::answered(std::string block, double ms) {
+    searching_ = false;
+    const auto now = Clock::now();
+    state_.searchTime.spend(connection_.peer(), ms, now);
+    lastLine_ = now;
+    if (connection_.closing()) return;
+    connection_.send(block.empty() ? ServerBlock("") : block);
+    processLines();
+}
+
 void SearchHandler::onTick(Clock::time_point now) {
+    if (searching_) return;
     if (deferred_) {
         processLines();
         return;

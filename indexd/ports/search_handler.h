@@ -1,7 +1,10 @@
 #pragma once
 // One client's search connection: a "230 SEARCH|" line in, a block of
-// result lines out.
+// result lines out. The search itself runs on the search worker
+// (search_worker.h); the connection takes its next line once the answer
+// is back.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,6 +17,7 @@ struct SearchQuery;
 class SearchHandler : public ConnectionHandler {
 public:
     SearchHandler(Connection& connection, ServerState& state);
+    ~SearchHandler() override { *alive_ = false; }
 
     void onInput(std::string_view bytes) override;
     void onTick(Clock::time_point now) override;
@@ -21,14 +25,18 @@ public:
     bool hasBacklog() const override { return backlog_; }
     void onResume() override { processLines(); }
     size_t bufferedBytes() const override { return lines_.buffered(); }
-    bool wantsInput() const override { return !deferred_; }
+    bool wantsInput() const override { return !deferred_ && !searching_; }
 
-    // The result lines for a query: "host|user|artist|song|album|year|quality|size|comment|file|",
-    // "NULL" for an empty value, each ended by CR LF.
+    // Answers a query from the local index: the result lines
+    // "host|user|artist|song|album|year|quality|size|comment|file|", "NULL"
+    // for an empty value, each ended by CR LF. Searches share scratch
+    // room in the index, so this runs on the search worker only: ask it
+    // there with state.searches.submit (as processLines does).
     static std::string Results(const ServerState& state, const SearchQuery& query);
 
 private:
     void processLines();
+    void answered(std::string block, double ms);
 
     Connection& connection_;
     ServerState& state_;
@@ -37,5 +45,9 @@ private:
     bool backlog_ = false;
     // This address has used its share of search time; the next tick goes on.
     bool deferred_ = false;
+    // A search of this connection is with the worker.
+    bool searching_ = false;
     Clock::time_point lastLine_ = Clock::now();
+    // Answers may come back after the connection is gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -11,13 +11,14 @@
 
 #include "indexd/catalogue/catalogue.h"
 #include "indexd/chat/chat_room.h"
+#include "indexd/core/repeated_log.h"
+#include "indexd/core/server_config.h"
+#include "indexd/core/server_log.h"
 #include "indexd/limits/host_budget.h"
 #include "indexd/limits/list_budget.h"
 #include "indexd/limits/login_throttle.h"
-#include "indexd/core/repeated_log.h"
-#include "indexd/core/server_config.h"
 #include "indexd/limits/server_limits.h"
-#include "indexd/core/server_log.h"
+#include "indexd/ports/search_worker.h"
 
 class PasswordWorker;
 class SessionHandler;
@@ -54,6 +55,9 @@ struct ServerState {
     const std::vector<std::string> ftpServers;
     ConnectionLimits limits;
     Catalogue catalogue;
+    // Answers the searches; every change to the catalogue goes through its
+    // change() (search_worker.h).
+    SearchWorker searches;
     ChatRoom chat;
     LoginThrottle logins;
     ListBudget lists;

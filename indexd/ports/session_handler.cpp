@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-#include "protocol/str_args.h"
-#include "indexd/store/ftp_folder.h"
 #include "indexd/auth/password_worker.h"
-#include "indexd/ports/server_state.h"
-#include "indexd/store/store.h"
 #include "indexd/core/wire_text.h"
+#include "indexd/ports/server_state.h"
+#include "indexd/store/ftp_folder.h"
+#include "indexd/store/store.h"
+#include "protocol/str_args.h"
 
 namespace {
 
@@ -102,9 +102,9 @@ void SessionHandler::onInput(std::string_view bytes) {
 void SessionHandler::processLines() {
     backlog_ = false;
     for (int taken = 0; !connection_.closing(); ++taken) {
-        if (awaitingPassword_) {
-            // Nothing is answered before the login's answer; a client that
-            // keeps talking meanwhile is not a client of ours.
+        if (awaitingPassword_ || awaitingCatalogue_) {
+            // Nothing is answered before the login's (or batch's) answer; a
+            // client that keeps talking meanwhile is not a client of ours.
             if (lines_.buffered() > kMaxHeldInput) connection_.closeNow();
             return;
         }
@@ -364,7 +364,7 @@ void SessionHandler::completeLogin(const UserRecord& profile) {
     firstBatch_ = true;
     state_.online[user_] = this;
     ++state_.presenceOf(connection_.peer()).sessions;
-    state_.catalogue.logIn(user_);
+    state_.searches.change([catalogue = &state_.catalogue, user = user_] { catalogue->logIn(user); });
     state_.lists.restart(user_, connection_.peer());
     state_.store.updateProfile(profile);
     state_.log("session " + std::to_string(connection_.id()) + ": " + user_ + " logged in from " + connection_.peer() +
@@ -377,7 +377,7 @@ void SessionHandler::logOut() {
     auto it = state_.online.find(user_);
     if (it != state_.online.end() && it->second == this) {
         state_.online.erase(it);
-        state_.catalogue.logOut(user_);
+        state_.searches.change([catalogue = &state_.catalogue, user = user_] { catalogue->logOut(user); });
         state_.lists.loggedOut(user_);
     }
     --state_.presenceOf(connection_.peer()).sessions;
@@ -551,11 +551,23 @@ void SessionHandler::blockEnd() {
     }
     const size_t offered = files.size();
     const size_t fitting = fitInBudget(files);
-    const size_t taken = state_.catalogue.post(user_, std::move(files), firstBatch_);
+    // The catalogue changes once no search runs; the answer waits for it.
+    awaitingCatalogue_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    state_.searches.change([this, alive, catalogue = &state_.catalogue, user = user_, files = std::move(files),
+                            replace = firstBatch_, offered, fitting, skipped]() mutable {
+        const size_t taken = catalogue->post(user, std::move(files), replace);
+        if (!alive.expired()) posted(offered, fitting, taken, skipped);
+    });
     firstBatch_ = false;
+}
+
+void SessionHandler::posted(size_t offered, size_t fitting, size_t taken, size_t skipped) {
+    awaitingCatalogue_ = false;
     state_.log(user_ + " shares " + std::to_string(taken) + " more files" +
                (skipped ? " (" + std::to_string(skipped) + " lines unreadable)" : "") +
                (fitting < offered ? " (over the memory share: " + std::to_string(offered - fitting) + ")" : "") +
                (taken < fitting ? " (over the limit: " + std::to_string(fitting - taken) + ")" : ""));
     answer("DATA OK");
+    processLines();
 }

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "indexd/ports/data_blocks.h"
 #include "indexd/net/event_loop.h"
 #include "indexd/net/line_buffer.h"
+#include "indexd/ports/data_blocks.h"
 
 struct FileRequest;
 struct ServerState;
@@ -61,6 +61,7 @@ private:
     void request(std::string_view line);
     void blockHeader(std::string_view argument);
     void blockEnd();
+    void posted(size_t offered, size_t fitting, size_t taken, size_t skipped);
     // Keeps the files of a batch that fit in the user's memory share; how many.
     size_t fitInBudget(std::vector<SharedFile>& files);
 
@@ -84,6 +85,8 @@ private:
     std::string user_;  // set once logged in
     bool firstBatch_ = true;
     bool awaitingPassword_ = false;
+    // A batch waits for the catalogue (no search may run while it changes).
+    bool awaitingCatalogue_ = false;
     bool backlog_ = false;
     // A login waiting for its turn (failed guesses slow the next ones).
     std::unique_ptr<PendingLogin> pending_;
