@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -99,7 +100,29 @@ void TMyDownloadConnection::Attempt() {
         if (!Deliver(row)) SetTransferState(list, row, kImageWaiting, "Queued");  // Deliver gave the reason
         return;
     }
+    resumedFrom_ = std::max<std::int64_t>(PartialLength(), 0);
+    splicedDropped_ = false;
     ftp->RestartGet();
+}
+
+bool TMyDownloadConnection::RestartIgnored() const {
+    // Honoured, a restart leaves exactly the rest of the file to come; more
+    // than that means the server sent from the start and the partial now
+    // holds the file's first bytes twice.
+    return ftp && resumedFrom_ > 0 && ftp->Overran();
+}
+
+void TMyDownloadConnection::DropSplicedPartial(int row) {
+    if (!splicedDropped_) {
+        splicedDropped_ = true;
+        owner->LogDebug("FTP server " + host + " did not restart " + fileName + " at " + std::to_string(resumedFrom_) +
+                        " bytes (it sent more than the " + size +
+                        " bytes announced): partial file dropped, starting again from zero");
+        ::unlink(WorkingFile().c_str());
+    }
+    tickTimer.stop();
+    SetTransferState(list, row, kImageWaiting, "Queued");
+    SetTransferReason(list, row, RestartIgnoredReason(std::to_string(resumedFrom_)));
 }
 
 bool TMyDownloadConnection::Deliver(int row) {
@@ -165,6 +188,10 @@ void TMyDownloadConnection::SessionClosed() {
     if (released() || row < 0) return;
     tickTimer.stop();
     // Whole only when the file on disk has the announced length, whatever the counts said.
+    if (RestartIgnored()) {
+        DropSplicedPartial(row);
+        return;
+    }
     if (Whole() && Deliver(row)) return;
     SetTransferState(list, row, kImageWaiting, "Closed");
     if (!deliveryTried_) SetTransferReason(list, row, ShortSessionReason(TransferKind::Download));
@@ -175,11 +202,23 @@ void TMyDownloadConnection::RequestDone(int error) {
     // Read before Quit() starts another request.
     const std::string reason =
         error != 0 ? FailureReason(TransferKind::Download, error, ftp->ErrorMessage(), host, WorkingFile()) : "";
+    const bool spliced = RestartIgnored();
     if (error != 0)
         owner->LogDebug("Download of " + fileName + " stopped: " + ftp->ErrorMessage());
-    else if (ftp->Overran())
+    else if (ftp->Overran() && !spliced)
         owner->LogDebug("FTP server sent more than the " + size + " bytes of " + fileName + ": the rest was not taken");
     if (delivered) return;
+    if (spliced) {
+        if (error != 0) {
+            tickTimer.stop();
+            ftp->Quit();
+            if (released()) return;
+        }
+        const int row = FindRow();
+        if (released() || row < 0) return;
+        DropSplicedPartial(row);
+        return;
+    }
     const bool whole = Whole();
     if (error == 0 && !whole) return;
     if (error != 0) {

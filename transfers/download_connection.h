@@ -45,4 +45,11 @@ private:
     // the file cannot be moved: the row then waits and a later attempt tries again.
     bool Deliver(int row);
     bool deliveryTried_ = false;  // this attempt has tried to deliver (one try, one line)
+    // The server ignored this attempt's restart point: the partial is spliced.
+    bool RestartIgnored() const;
+    // Drops such a partial (once an attempt) and lets the row wait for a
+    // fresh attempt from zero.
+    void DropSplicedPartial(int row);
+    std::int64_t resumedFrom_ = 0;  // the length this attempt resumed at
+    bool splicedDropped_ = false;
 };

@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "app/main_form.h"
-#include "protocol/str_args.h"
 #include "platform/dialogs.h"
 #include "profile/person.h"
+#include "protocol/str_args.h"
 #include "transfers/download_pool.h"
 #include "transfers/request_queue.h"
 #include "transfers/transfer_names.h"

@@ -80,6 +80,11 @@ std::string MissingUploadReason(const std::string& localFile) {
     return FillArgs(Translate("TransferWait", "Laukia: siunciamos bylos %1 nebera"), {localFile});
 }
 
+std::string RestartIgnoredReason(const std::string& offset) {
+    return FillArgs(Translate("TransferWait", "Laukia: FTP serveris netesia nuo %1 baito, byla bus siunciama is naujo"),
+                    {offset});
+}
+
 std::string UndeliveredReason(const std::string& systemError) {
     return FillArgs(Translate("TransferWait", "Laukia: nepavyksta perkelti bylos i Downloaded (%1)"), {systemError});
 }

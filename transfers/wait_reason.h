@@ -15,5 +15,8 @@ std::string FailureReason(TransferKind kind, int error, const std::string& ftpMe
 std::string ShortSessionReason(TransferKind kind);
 // An upload whose shared file is gone from its folder.
 std::string MissingUploadReason(const std::string& localFile);
+// A download whose restart point the FTP server ignored (it sent the file
+// from its start); `offset` is the restart point in bytes.
+std::string RestartIgnoredReason(const std::string& offset);
 // A whole download that could not be moved out of Downloaded/Temp.
 std::string UndeliveredReason(const std::string& systemError);

@@ -736,6 +736,10 @@ The main server cannot be reached or there is no Internet connection.</translati
         <source>Laukia: nepavyksta perkelti bylos i Downloaded (%1)</source>
         <translation>Waiting: cannot move the file into Downloaded (%1)</translation>
     </message>
+    <message>
+        <source>Laukia: FTP serveris netesia nuo %1 baito, byla bus siunciama is naujo</source>
+        <translation>Waiting: the FTP server does not resume at byte %1, the file will be fetched again from the start</translation>
+    </message>
 </context>
 <context>
     <name>TransfersPage</name>

@@ -7,6 +7,7 @@
 #include "support/scripted_ftp_server.h"
 #include "transfer_fixture.h"
 #include "transfers/format_size.h"
+#include "transfers/transfer_row.h"
 
 namespace {
 
@@ -158,6 +159,71 @@ TEST_F(DownloadFaults, ANameWithAQuoteTravelsFromTheOwnersDiskToTheRequester) {
     ASSERT_TRUE(add("Band - It\"s.mp3", content.size()));
     ASSERT_TRUE(waitForStatus(downloads(), "Band - It\"s.mp3", "Done"));
     EXPECT_TRUE(sandbox.read("Downloaded/Band - It~s.mp3") == content);
+}
+
+}  // namespace
+
+namespace {
+
+// One FTP session on port 1510 of `host`: the file from its first byte,
+// after answering a REST (when the client sends one) with 350 as if it
+// would restart there.
+std::unique_ptr<ScriptedFtpServer> FromTheStart(const std::string& host, const std::string& content) {
+    return std::make_unique<ScriptedFtpServer>(
+        host,
+        [content](ScriptedFtpSession& s) {
+            s.Login();
+            s.Passive();
+            const std::string command = s.Next();
+            if (command.rfind("REST ", 0) == 0) {
+                s.Send("350 Restarting at " + command.substr(5) + "\r\n");
+                s.Answer("150 Opening data connection");
+            } else {
+                s.Send("150 Opening data connection\r\n");
+            }
+            s.SendData(content);
+            s.CloseData();
+            s.Send("226 Transfer complete\r\n");
+            s.Answer("221 Goodbye");
+            s.WaitForClose();
+        },
+        1510);
+}
+
+TEST_F(DownloadFaults, ARestartTheServerIgnoresDropsThePartialAndTheFileComesWholeFromZero) {
+    const std::string host = TestLoopbackAddress(11);
+    const std::string content = RandomBytes(100000, 31);
+    const std::string part = partial("jonas", "song.mp3", content.size());
+    sandbox.write(part, content.substr(0, 50000));
+    RowWatch watch(downloads());
+    auto server = FromTheStart(host, content);
+    ASSERT_TRUE(add("song.mp3", content.size(), host));
+    ASSERT_TRUE(WaitUntil([&] {
+        const TListItem* row = rowOf(downloads(), "song.mp3");
+        return server->finished() && row && row->imageIndex == kImageWaiting;
+    }));
+    EXPECT_EQ(server->commands().at(4), "REST 50000");  // after USER, PASS, TYPE and PASV
+    const TListItem& row = *rowOf(downloads(), "song.mp3");
+    EXPECT_EQ(row.subItem(kColumnStatus), "Queued");
+    EXPECT_EQ(TransferReason(row), "Laukia: FTP serveris netesia nuo 50000 baito, byla bus siunciama is naujo");
+    EXPECT_FALSE(sandbox.exists(part));
+    EXPECT_FALSE(sandbox.exists("Downloaded/song.mp3"));
+    EXPECT_TRUE(form->requestQueue.empty());
+    EXPECT_EQ(debugCount("FTP server " + host +
+                         " did not restart song.mp3 at 50000 bytes (it sent more than the 100000 bytes announced): "
+                         "partial file dropped, starting again from zero"),
+              1);
+
+    // The next attempt asks for no restart and gets the file whole.
+    server.reset();
+    server = FromTheStart(host, content);
+    form->Mp3ReceiveRetryTimerTimer();
+    ASSERT_TRUE(waitForStatus(downloads(), "song.mp3", "Done"));
+    EXPECT_TRUE(sandbox.read("Downloaded/song.mp3") == content);
+    for (const std::string& command : server->commands()) EXPECT_NE(command.rfind("REST", 0), 0u) << command;
+    int done = 0;
+    for (const std::string& state : watch.states) done += state == "song.mp3 Done";
+    EXPECT_EQ(done, 1);
 }
 
 }  // namespace
