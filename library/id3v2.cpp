@@ -60,6 +60,37 @@ bool IsStopId(std::uint32_t window) {
     return false;
 }
 
+// Every frame identifier of the ID3v2.3 and ID3v2.4 standards. Written in
+// capitals, as taggers write them, one also ends a text, so that the next
+// frame's header never travels in a value; compared exactly, so a word of a
+// text in another letter case is not cut.
+constexpr char kStandardIds[][5] = {
+    "AENC", "APIC", "ASPI", "COMM", "COMR", "ENCR", "EQU2", "EQUA", "ETCO", "GEOB", "GRID", "IPLS", "LINK", "MCDI",
+    "MLLT", "OWNE", "PCNT", "POPM", "POSS", "PRIV", "RBUF", "RVA2", "RVAD", "RVRB", "SEEK", "SIGN", "SYLT", "SYTC",
+    "TALB", "TBPM", "TCOM", "TCON", "TCOP", "TDAT", "TDEN", "TDLY", "TDOR", "TDRC", "TDRL", "TDTG", "TENC", "TEXT",
+    "TFLT", "TIME", "TIPL", "TIT1", "TIT2", "TIT3", "TKEY", "TLAN", "TLEN", "TMCL", "TMED", "TMOO", "TOAL", "TOFN",
+    "TOLY", "TOPE", "TORY", "TOWN", "TPE1", "TPE2", "TPE3", "TPE4", "TPOS", "TPRO", "TPUB", "TRCK", "TRDA", "TRSN",
+    "TRSO", "TSIZ", "TSOA", "TSOP", "TSOT", "TSRC", "TSSE", "TSST", "TXXX", "TYER", "UFID", "USER", "USLT", "WCOM",
+    "WCOP", "WOAF", "WOAR", "WOAS", "WORS", "WPAY", "WPUB", "WXXX"};
+constexpr int kStandardCount = sizeof(kStandardIds) / sizeof(kStandardIds[0]);
+static_assert(kStandardCount == 92);
+
+bool IsStandardIdInCapitals(const unsigned char* window) {
+    // Every such identifier begins with a capital letter; most bytes of a
+    // text do not, so the list is rarely walked.
+    if (window[0] < 'A' || window[0] > 'Z') return false;
+    for (const char* id : kStandardIds) {
+        if (std::memcmp(window, id, 4) == 0) return true;
+    }
+    return false;
+}
+
+// Bytes below a space, but for the line breaks and tabs that CleanTagText
+// turns into spaces, are dropped as zero bytes are.
+bool IsDroppedControl(unsigned char c) {
+    return c < ' ' && c != '\r' && c != '\n' && c != '\t';
+}
+
 // The four-character window over the head: its first character is kept when
 // the byte under it is zero, so "T\0IT2" reads as "TIT2" one byte on.
 struct Window {
@@ -185,13 +216,14 @@ std::string ID3v2::FrameText(const unsigned char* head, const unsigned char* fol
         window.MoveTo(head, q);
         if (head[q] == 255) break;
         if (IsStopId(window.Packed())) break;
+        if (IsStandardIdInCapitals(window.c)) break;
         // The language code of a comment in English is skipped; any other
         // language code becomes part of the text.
         if (head[q] == 'e' && head[q + 1] == 'n' && head[q + 2] == 'g') {
             q += 3;
             continue;
         }
-        if (head[q] != 0) {
+        if (head[q] != 0 && !IsDroppedControl(head[q])) {
             text[length++] = static_cast<char>(head[q]);
             if (length == 4 && yearFrame) break;
         }

@@ -137,8 +137,21 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"TextCutAtAStopListIdentifier", Head().Frame("TALB", "Greatest Hits tcon 2"), "TALB",
                   "Greatest Hits"},
         FrameCase{"BandNamedLikeAFrameIsEmpty", Head().Frame("TPE1", "Commodores"), "TPE1", ""},
-        FrameCase{"UnknownNextFrameIsCollected", Head().Frame("TIT2", "Song").Frame("APIC", "image/jpeg"), "TIT2",
-                  "SongAPIC\x0bimage/jpeg"},
+        FrameCase{"NextFrameOutsideTheStandardsIsCollected", Head().Frame("TIT2", "Song").Frame("NCON", "image/jpeg"),
+                  "TIT2", "SongNCONimage/jpeg"},
+        // The examples of the mend: a standard frame's identifier in
+        // capitals ends the text, and its size bytes never travel.
+        FrameCase{"ReleaseTimeAfterTheAlbumEndsIt", Head().Frame("TALB", "Modern Album").Frame("TDRC", "\x03" "2004"),
+                  "TALB", "Modern Album"},
+        FrameCase{"PictureAfterTheTitleEndsIt", Head().Frame("TIT2", "Pics").Frame("APIC", "\0image/jpeg\0\x03"s),
+                  "TIT2", "Pics"},
+        FrameCase{"UserTextAfterATwoDigitYearEndsIt", Head().Frame("TYER", "99").Frame("TXXX", "\0Mood\0Calm"s), "TYER",
+                  "99"},
+        FrameCase{"StandardIdentifierInOtherLetterCaseStays", Head().Frame("TIT2", "Apic Tdrc Txxx"), "TIT2",
+                  "Apic Tdrc Txxx"},
+        FrameCase{"StandardIdentifierInsideATextCutsIt", Head().Frame("TIT2", "MY TEXT SONG"), "TIT2", "MY"},
+        FrameCase{"ControlBytesAreDropped", Head().Frame("TIT2", "A\x01" "b\x1f" "c\x7f" "d"), "TIT2", "Abc\x7f" "d"},
+        FrameCase{"YearCountsNoDroppedControlByte", Head().Frame("TYER", "\x05" "19\x02" "991"), "TYER", "1999"},
         FrameCase{"OnlyTheFirstMatchCounts", Head().Frame("TALB", "xTIT2ABCDEFGHIJKLMN").Frame("TIT2", "Real"), "TIT2",
                   "HIJKLMN"},
         FrameCase{"WindowKeepsItsFirstCharacterOverZero", Head().Raw("T\0IT2\0\0\0\x05\0\0\0Zero"s), "TIT2", "Zero"},
@@ -157,8 +170,16 @@ TEST(Id3v2, EveryKnownFrameEndsATextAndNoOtherDoes) {
         for (char& c : id) c = static_cast<char>(std::tolower(c));
         EXPECT_EQ(Find(Head().Frame("TXXX", "Ab").Frame(id, "x"), "TXXX"), "Ab") << id;
     }
-    for (const char* id : {"TPE3", "TDRC", "APIC", "WXXX", "TIT1", "TCMP"}) {
-        EXPECT_EQ(Find(Head().Frame("TXXX", "Ab").Frame(id, "x"), "TXXX"), "Ab"s + id + "\x02x") << id;
+    // Any other identifier of the standards ends a text only in capitals;
+    // one outside them is collected with the rest of its header but for the
+    // size's control byte.
+    for (std::string id : {"TPE3", "TDRC", "APIC", "WXXX", "TIT1", "EQU2", "TSOP"}) {
+        EXPECT_EQ(Find(Head().Frame("TXXX", "Ab").Frame(id, "x"), "TXXX"), "Ab") << id;
+        for (char& c : id) c = static_cast<char>(std::tolower(c));
+        EXPECT_EQ(Find(Head().Frame("TXXX", "Ab").Frame(id, "x"), "TXXX"), "Ab" + id + "x") << id;
+    }
+    for (const char* id : {"TCMP", "XRVA", "NCON"}) {
+        EXPECT_EQ(Find(Head().Frame("TXXX", "Ab").Frame(id, "x"), "TXXX"), "Ab"s + id + "x") << id;
     }
 }
 

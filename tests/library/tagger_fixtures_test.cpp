@@ -40,21 +40,14 @@ const TaggedFile kFiles[] = {
      {true, "Id3lib Song", "Id3lib Artist", "Id3lib Album", "1999", "Fine remark", ""}},
     {"Old Artist - Old Song.mp3", {true, "Old Song", "Old Artist", "Old Album", "87", "Two digit year", ""}, kNoV2},
     // "Comm" stops the artist and album at once; the first "Comm" in the head
-    // is taken for the comment frame, so the comment is what follows it.
+    // is taken for the comment frame, so the comment is what follows it (the
+    // size's control byte dropped).
     {"Commodores - Easy.mp3",
      {true, "Easy", "Commodores", "Commodores", "1977", "", ""},
-     {true, "Easy", "", "", "1977",
-      "IT2\x05"
-      "Easy",
-      ""}},
-    // ID3v2.4 in UTF-8: bytes kept as they are; the album runs on into the
-    // unknown TDRL frame and there is no TYER.
-    {"Eyed3 Artist - Eyed3 Song.mp3",
-     kNoV1,
-     {true, "\xc5\xa0viesa", "Eyed3 Artist",
-      "Eyed3 AlbumTDRL\x05"
-      "2004",
-      "", "Remark four", ""}},
+     {true, "Easy", "", "", "1977", "IT2Easy", ""}},
+    // ID3v2.4 in UTF-8: bytes kept as they are; the album ends at the TDRL
+    // frame of ID3v2.4 and there is no TYER.
+    {"Eyed3 Artist - Eyed3 Song.mp3", kNoV1, {true, "\xc5\xa0viesa", "Eyed3 Artist", "Eyed3 Album", "", "Remark four", ""}},
     // Language code and description run together; the text "Commentaire" is cut at "Comm".
     {"Eyed3 Latin - Title 23.mp3",
      {true, "Title 23", "Eyed3 Latin", "", "", "", ""},
