@@ -1,8 +1,10 @@
 #include "library/mp3_row.h"
 
+#include "library/full_id3v2.h"
 #include "protocol/str_args.h"
 #include "library/id3v1.h"
 #include "library/id3v2.h"
+#include "library/tag_reader_choice.h"
 #include "platform/files.h"
 
 namespace {
@@ -22,11 +24,10 @@ private:
 };
 
 // Caption last: the list places a row when its artist is set.
-template <class Reader>
-TListItem RowFromTag(const Reader& tag, const std::string& name, const std::string& folder) {
+TListItem RowFromTag(const TagFields& tag, const std::string& quality, const std::string& name,
+                     const std::string& folder) {
     TListItem item;
-    item.subItems = {tag.title,   tag.album, tag.year, kMp3Quality, std::to_string(tag.fileSize),
-                     tag.comment, name,      folder};
+    item.subItems = {tag.title, tag.album, tag.year, quality, std::to_string(tag.fileSize), tag.comment, name, folder};
     item.caption = tag.artist;
     return item;
 }
@@ -40,8 +41,7 @@ std::optional<std::int64_t> ExclusiveSize(const ExclusiveFile& held, const std::
     return FileSizeOf(file.fd());
 }
 
-template <class Reader>
-bool Describes(const Reader& tag) {
+bool Describes(const TagFields& tag) {
     return tag.valid && !tag.artist.empty() && !tag.title.empty();
 }
 
@@ -64,16 +64,27 @@ std::optional<TListItem> DescribeMp3File(const std::string& name, const std::str
     const ExclusiveFile file(path);
     ID3v1 v1;
     v1.Read(path, file.fd());
-    ID3v2 v2;
-    v2.Read(path, file.fd());
-
-    if (Describes(v2)) {
-        debugLines.push_back("Addding Id3v2: " + name);
-        return RowFromTag(v2, name, folder);
+    std::string quality = kMp3Quality;
+    if (ChosenTagReader() == TagReaderChoice::Full) {
+        FullId3v2 v2;
+        v2.Read(path, file.fd());
+        if (v2.bitRate) quality = std::to_string(*v2.bitRate);
+        if (!v2.damage.empty()) debugLines.push_back("Damaged ID3v2 tag in " + path + ": " + v2.damage);
+        if (Describes(v2)) {
+            debugLines.push_back("Addding Id3v2: " + name);
+            return RowFromTag(v2, quality, name, folder);
+        }
+    } else {
+        ID3v2 v2;
+        v2.Read(path, file.fd());
+        if (Describes(v2)) {
+            debugLines.push_back("Addding Id3v2: " + name);
+            return RowFromTag(v2, quality, name, folder);
+        }
     }
     if (Describes(v1)) {
         debugLines.push_back("Addding Id3v1: " + name);
-        return RowFromTag(v1, name, folder);
+        return RowFromTag(v1, quality, name, folder);
     }
     if (tokens.count < 2) {
         debugLines.push_back("file " + name + " doesn`t have valid name");
@@ -101,7 +112,7 @@ std::optional<TListItem> DescribeMp3File(const std::string& name, const std::str
     song.erase(0, song.find_first_not_of(' '));
 
     TListItem item;
-    item.subItems = {song, "",   "",    kMp3Quality, std::to_string(static_cast<std::uint64_t>(size < 0 ? 0 : size)),
+    item.subItems = {song, "",   "",    quality, std::to_string(static_cast<std::uint64_t>(size < 0 ? 0 : size)),
                      "",   name, folder};
     item.caption = tokens.str(0);  // as it is: "Artist - Song.mp3" keeps "Artist "
     return item;

@@ -1,6 +1,7 @@
 #pragma once
 // What one found MP3 file becomes in the shared-file list: a row from its
-// ID3v2 tag, else from its ID3v1 tag, else from its file name. A pure step
+// ID3v2 tag, else from its ID3v1 tag, else from its file name; the ID3v2
+// reader is the one SONDREL_TAGS chooses (tag_reader_choice.h). A pure step
 // (no list, no log), so that the tools can show the row of any file.
 
 #include <optional>
@@ -9,7 +10,8 @@
 
 #include "components/list_view.h"
 
-// Quality of every row made here: no bit rate is measured.
+// Quality of every row the faithful reader makes (no bit rate is measured),
+// and of a row whose file has no MPEG audio frame the full reader could find.
 inline constexpr const char* kMp3Quality = "128";
 
 // The row for `name` in `folder` (ending in "/"), or none. The debug lines the

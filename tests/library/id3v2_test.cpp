@@ -141,7 +141,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "TIT2", "SongNCONimage/jpeg"},
         // The examples of the mend: a standard frame's identifier in
         // capitals ends the text, and its size bytes never travel.
-        FrameCase{"ReleaseTimeAfterTheAlbumEndsIt", Head().Frame("TALB", "Modern Album").Frame("TDRC", "\x03" "2004"),
+        FrameCase{"ReleaseTimeAfterTheAlbumEndsIt",
+                  Head()
+                      .Frame("TALB", "Modern Album")
+                      .Frame("TDRC",
+                             "\x03"
+                             "2004"),
                   "TALB", "Modern Album"},
         FrameCase{"PictureAfterTheTitleEndsIt", Head().Frame("TIT2", "Pics").Frame("APIC", "\0image/jpeg\0\x03"s),
                   "TIT2", "Pics"},
@@ -150,8 +155,21 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"StandardIdentifierInOtherLetterCaseStays", Head().Frame("TIT2", "Apic Tdrc Txxx"), "TIT2",
                   "Apic Tdrc Txxx"},
         FrameCase{"StandardIdentifierInsideATextCutsIt", Head().Frame("TIT2", "MY TEXT SONG"), "TIT2", "MY"},
-        FrameCase{"ControlBytesAreDropped", Head().Frame("TIT2", "A\x01" "b\x1f" "c\x7f" "d"), "TIT2", "Abc\x7f" "d"},
-        FrameCase{"YearCountsNoDroppedControlByte", Head().Frame("TYER", "\x05" "19\x02" "991"), "TYER", "1999"},
+        FrameCase{"ControlBytesAreDropped",
+                  Head().Frame("TIT2",
+                               "A\x01"
+                               "b\x1f"
+                               "c\x7f"
+                               "d"),
+                  "TIT2",
+                  "Abc\x7f"
+                  "d"},
+        FrameCase{"YearCountsNoDroppedControlByte",
+                  Head().Frame("TYER",
+                               "\x05"
+                               "19\x02"
+                               "991"),
+                  "TYER", "1999"},
         FrameCase{"OnlyTheFirstMatchCounts", Head().Frame("TALB", "xTIT2ABCDEFGHIJKLMN").Frame("TIT2", "Real"), "TIT2",
                   "HIJKLMN"},
         FrameCase{"WindowKeepsItsFirstCharacterOverZero", Head().Raw("T\0IT2\0\0\0\x05\0\0\0Zero"s), "TIT2", "Zero"},

@@ -47,7 +47,9 @@ const TaggedFile kFiles[] = {
      {true, "Easy", "", "", "1977", "IT2Easy", ""}},
     // ID3v2.4 in UTF-8: bytes kept as they are; the album ends at the TDRL
     // frame of ID3v2.4 and there is no TYER.
-    {"Eyed3 Artist - Eyed3 Song.mp3", kNoV1, {true, "\xc5\xa0viesa", "Eyed3 Artist", "Eyed3 Album", "", "Remark four", ""}},
+    {"Eyed3 Artist - Eyed3 Song.mp3",
+     kNoV1,
+     {true, "\xc5\xa0viesa", "Eyed3 Artist", "Eyed3 Album", "", "Remark four", ""}},
     // Language code and description run together; the text "Commentaire" is cut at "Comm".
     {"Eyed3 Latin - Title 23.mp3",
      {true, "Title 23", "Eyed3 Latin", "", "", "", ""},
