@@ -56,7 +56,8 @@ void TMainForm::InsertMp3Row(TListItem item, bool artistSet) {
     }
     // The list is sorted: the new row goes after every row that is not greater,
     // which is where a stable sort of the whole list would put it.
-    const int at = MyMp3Files.UpperBound(
-        item, [this](const TListItem& a, const TListItem& b) { return MyMp3FilesCompare(a, b) < 0; });
+    const int at = MyMp3Files.UpperBound(item, [this](const TListItem& a, const TListItem& b) {
+        return MyMp3FilesCompare(a, b) < 0;
+    });
     MyMp3Files.Insert(at, std::move(item));
 }
