@@ -12,6 +12,7 @@
 namespace {
 
 constexpr std::int64_t kTagHeader = 10;
+constexpr char kLongerThanTheFile[] = "the tag is longer than the file";
 
 unsigned Byte(std::string_view b, std::size_t at) {
     return static_cast<unsigned char>(b[at]);
@@ -262,7 +263,7 @@ void FullId3v2::ReadOpen(int fd) {
             errorText = "Compressed ID3v2.2 tag";  // a scheme that was never defined
         } else {
             valid = true;
-            if (tagEnd > fileSize) damage = "the tag is longer than the file";
+            if (tagEnd > fileSize) damage = kLongerThanTheFile;
             Found found;
             const bool tagUnsynced = (flags & 0x80) != 0;
             TagStream stream(file, kTagHeader, std::min(tagEnd, fileSize), tagUnsynced && version < 4);
@@ -279,7 +280,8 @@ void FullId3v2::ReadOpen(int fd) {
             const std::size_t idLength = version == 2 ? 3 : 4;
             const std::size_t headerLength = version == 2 ? 6 : 10;
             int frames = 0;
-            while (damage.empty() && stream.Read(headerLength, bytes)) {
+            bool broken = !damage.empty() && damage != kLongerThanTheFile;
+            while (!broken && stream.Read(headerLength, bytes)) {
                 if (bytes[0] == 0) break;  // padding
                 const std::string id = bytes.substr(0, idLength);
                 if (!IsFrameId(id)) {
@@ -302,13 +304,19 @@ void FullId3v2::ReadOpen(int fd) {
                 const Field field = WantedFrame(id);
                 const bool packed = version == 3 ? (format & 0xC0) != 0 : version == 4 && (format & 0x0C) != 0;
                 if (field == Field::None || packed) {
-                    if (!stream.Skip(size)) damage = "frame " + id + " runs past the end of the tag";
+                    if (!stream.Skip(size)) {
+                        damage = "frame " + id + " runs past the end of the tag";
+                        broken = true;
+                    }
                     continue;
                 }
                 const std::int64_t take = std::min<std::int64_t>(size, kMaxFrameRead);
                 std::string body;
                 const bool whole = stream.Read(static_cast<std::size_t>(take), body) && stream.Skip(size - take);
-                if (!whole) damage = "frame " + id + " runs past the end of the tag";
+                if (!whole) {
+                    damage = "frame " + id + " runs past the end of the tag";
+                    broken = true;
+                }
                 if (version == 3 && (format & 0x20)) body.erase(0, 1);  // the group
                 if (version == 4) {
                     if (format & 0x40) body.erase(0, 1);                                      // the group
@@ -328,4 +336,5 @@ void FullId3v2::ReadOpen(int fd) {
         }
     }
     bitRate = MeasureBitRate(file, audioStart, audioEnd);
+    bytesRead = file.bytesRead();
 }

@@ -28,6 +28,9 @@ public:
     // What was wrong with a tag that was read as far as it could be; empty
     // for a sound tag.
     std::string damage;
+    // How many bytes of the file the read took (big frames are passed over
+    // unread).
+    std::int64_t bytesRead = 0;
 
     // Fills the fields; `valid` when the file begins with an ID3v2 tag that
     // could be parsed. `fd` is the file opened exclusively by the caller, who

@@ -30,9 +30,9 @@ std::uint32_t BigEndian32(std::string_view b, std::size_t at) {
 }
 
 // Rounded up, in whole kbit/s.
-int KbitPerSecond(std::uint64_t bytes, std::uint64_t frames, const MpegFrameHeader& header) {
+int KbitPerSecond(std::uint64_t bytes, std::uint64_t samples, const MpegFrameHeader& header) {
     const std::uint64_t bits = bytes * 8 * static_cast<std::uint64_t>(header.sampleRate);
-    const std::uint64_t per = frames * static_cast<std::uint64_t>(header.samplesPerFrame) * 1000;
+    const std::uint64_t per = samples * 1000;
     return static_cast<int>((bits + per - 1) / per);
 }
 
@@ -88,15 +88,22 @@ std::optional<int> VariableBitRate(const MpegFrameHeader& header, std::string_vi
             const std::uint32_t frames = BigEndian32(frame, at + 8);
             std::uint64_t bytes = static_cast<std::uint64_t>(audioBytes > 0 ? audioBytes : 0);
             if (flags & 2) bytes = BigEndian32(frame, at + 12);
-            if (frames == 0 || bytes == 0) return std::nullopt;
-            return KbitPerSecond(bytes, frames, header);
+            // The counts take in this frame's bytes but not the frame itself,
+            // which holds no sound.
+            const std::uint64_t own = static_cast<std::uint64_t>(header.frameLength);
+            bytes = bytes > own ? bytes - own : 0;
+            const std::uint64_t samples = std::uint64_t(frames) * static_cast<std::uint64_t>(header.samplesPerFrame);
+            if (samples == 0 || bytes == 0) return std::nullopt;
+            return KbitPerSecond(bytes, samples, header);
         }
     }
     // Fraunhofer's VBRI header stands 32 bytes after the frame header.
     if (frame.size() >= 36 + 18 && frame.substr(36, 4) == "VBRI") {
         const std::uint32_t bytes = BigEndian32(frame, 36 + 10);
         const std::uint32_t frames = BigEndian32(frame, 36 + 14);
-        if (frames && bytes) return KbitPerSecond(bytes, frames, header);
+        if (frames && bytes)
+            return KbitPerSecond(bytes, std::uint64_t(frames) * static_cast<std::uint64_t>(header.samplesPerFrame),
+                                 header);
     }
     return std::nullopt;
 }
