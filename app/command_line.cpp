@@ -50,7 +50,7 @@ std::string SondrelUsage() {
            "  --send PATH CMD   sends one command to the node listening at PATH and prints the answer\n"
            "  --help, --version this text; the version\n"
            "Settings: SONDREL_SERVER_INDEX_URL, SONDREL_SERVER, SONDREL_CHAT_URL, SONDREL_DRIVES,\n"
-           "SONDREL_FTP_PASSWORD (see the README).\n";
+           "SONDREL_FTP_PASSWORD, SONDREL_TAGS (see the README).\n";
 }
 
 std::string VersionText(const std::string& program) {

@@ -48,7 +48,8 @@ bool Describes(const TagFields& tag) {
 }  // namespace
 
 std::optional<TListItem> DescribeMp3File(const std::string& name, const std::string& folder,
-                                         std::vector<std::string>& debugLines, std::string* whyNot) {
+                                         std::vector<std::string>& debugLines, std::string* whyNot, NoRowCause* cause) {
+    if (cause) *cause = NoRowCause::Other;
     debugLines.push_back("Checking: " + folder + name);
     const StrArgs tokens(name, "-");
     const std::string path = folder + name;
@@ -89,6 +90,7 @@ std::optional<TListItem> DescribeMp3File(const std::string& name, const std::str
     if (tokens.count < 2) {
         debugLines.push_back("file " + name + " doesn`t have valid name");
         if (whyNot) *whyNot = "no usable tag, and the name is not \"artist - song\"";
+        if (cause) *cause = NoRowCause::Name;
         return std::nullopt;
     }
 
@@ -105,6 +107,7 @@ std::optional<TListItem> DescribeMp3File(const std::string& name, const std::str
     if (song.size() <= 4) {
         debugLines.push_back("skipped: " + name);
         if (whyNot) *whyNot = "the song part of the name is too short";
+        if (cause) *cause = NoRowCause::Name;
         return std::nullopt;
     }
     // The last four characters are the extension of a two-part name.

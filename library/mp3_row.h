@@ -14,8 +14,13 @@
 // and of a row whose file has no MPEG audio frame the full reader could find.
 inline constexpr const char* kMp3Quality = "128";
 
+// Why a file got no row: its name cannot describe it (with no usable tag),
+// or something else (it cannot be opened, it is no regular file).
+enum class NoRowCause { Name, Other };
+
 // The row for `name` in `folder` (ending in "/"), or none. The debug lines the
 // list writes for it are appended to `debugLines`; when no row results and
-// `whyNot` is given, it receives a short reason.
+// `whyNot` is given, it receives a short reason, and `cause` its kind.
 std::optional<TListItem> DescribeMp3File(const std::string& name, const std::string& folder,
-                                         std::vector<std::string>& debugLines, std::string* whyNot = nullptr);
+                                         std::vector<std::string>& debugLines, std::string* whyNot = nullptr,
+                                         NoRowCause* cause = nullptr);

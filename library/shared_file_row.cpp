@@ -11,9 +11,14 @@ void TMainForm::AddMp3File(const std::string& fileName, const std::string& folde
         return;
     }
     std::vector<std::string> lines;
-    std::optional<TListItem> row = DescribeMp3File(fileName, folder, lines);
+    NoRowCause cause = NoRowCause::Other;
+    std::optional<TListItem> row = DescribeMp3File(fileName, folder, lines, nullptr, &cause);
     for (const std::string& line : lines) LogDebug(line);
-    if (row) InsertMp3Row(std::move(*row));
+    if (row) {
+        InsertMp3Row(std::move(*row));
+    } else if (cause == NoRowCause::Name) {
+        ++unofferedFiles;  // no usable tag, and the name does not say it either
+    }
 }
 
 void TMainForm::MyMp3FilesDblClick() {

@@ -80,7 +80,8 @@ TEST(DriveScan, WalksTheDrivesAndAddsTheFilesThatLookLikeMp3) {
     EXPECT_EQ(RowText(form.MyMp3Files.Item(1)), "Root |Track|||128|300||Root - Track.mp3|" + c + "/");
     for (const auto& item : form.MyMp3Files.Items()) EXPECT_EQ(item.imageIndex, 0);
 
-    EXPECT_EQ(form.FindLabel.Text(), "Viso siulomu bylu: 2");
+    // x.mp3 and songmp3 have neither a tag nor an "artist - song" name.
+    EXPECT_EQ(form.FindLabel.Text(), "Viso siulomu bylu: 2; nesiulomos del vardo: 2");
     EXPECT_EQ(scan.f.sandbox.read("Temp/mymp3.dat"),
               "230 POST|Band|Song|NULL|NULL|128|400|NULL|Band - Song.MP3|" + c +
                   "/Rock/|\r\n"

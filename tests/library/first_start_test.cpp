@@ -77,7 +77,9 @@ TEST(FirstStart, ScansSendsTheListAndLaterStartsReadTheArchive) {
         const int n = form.MyMp3Files.Count();
         EXPECT_GT(n, 50);
         EXPECT_EQ(n % 5, 0);
-        EXPECT_EQ(form.FindLabel.Text(), "Viso siulomu bylu: " + std::to_string(n));
+        // Song.mp3 and -Song.mp3 of each folder have no usable tag and no
+        // "artist - song" name.
+        EXPECT_EQ(form.FindLabel.Text(), "Viso siulomu bylu: " + std::to_string(n) + "; nesiulomos del vardo: 10");
         const std::vector<std::string> artists = Captions(form.MyMp3Files);
         EXPECT_TRUE(std::is_sorted(artists.begin(), artists.end(), ByArtist));
         auto has = [&](const std::string& row) {

@@ -18,6 +18,9 @@ TEST(OfferedNames, AScanLeavesOutNamesThatWouldBreakTheListsAndCountsThem) {
                              "Band - Two\nLines.mp3", "Band - Cr\r.mp3"})
         outside.write(std::string("music/") + name, audio);
     outside.write("music/Bad|Folder/Band - Inside.mp3", audio);
+    // Without a usable tag, a name that is not "artist - song" cannot
+    // describe the file either: left out, and counted too.
+    outside.write("music/Dashless.mp3", audio);
 
     ScopedEnv drives("SONDREL_DRIVES", "C=" + music);
     LibraryForm f;
@@ -28,7 +31,7 @@ TEST(OfferedNames, AScanLeavesOutNamesThatWouldBreakTheListsAndCountsThem) {
     for (const TListItem& row : f.form.MyMp3Files.Items()) names.push_back(row.subItem(6));
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Band - Fine.mp3", "Band - It\"s.mp3"}));
-    EXPECT_EQ(f.form.FindLabel.Text(), "Viso siulomu bylu: 2; nesiulomos del vardo: 5");
+    EXPECT_EQ(f.form.FindLabel.Text(), "Viso siulomu bylu: 2; nesiulomos del vardo: 6");
     const std::string at = music + "/";
     EXPECT_TRUE(f.logged("Not offered: " + at + "Band - A|B.mp3 (the name holds a \"|\")"));
     EXPECT_TRUE(f.logged("Not offered: " + at + "Band - 10:30.mp3 (the name holds a \":\")"));

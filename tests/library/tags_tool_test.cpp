@@ -41,6 +41,35 @@ TEST(TagsTool, APipeOrALinkGetsItsReasonWithoutWaiting) {
               "Link - x.mp3: not a regular file (a link, a pipe, a device or a folder)\n");
 }
 
+// A UTF-16 tag (ID3v2.3) before MPEG-1 layer III frames at 320 kbit/s.
+std::string Utf16TaggedFile() {
+    using namespace std::string_literals;
+    auto frame = [](const std::string& id, const std::string& utf16) {
+        const size_t size = utf16.size() + 3;
+        return id + "\0\0"s + char(size >> 8) + char(size & 0xff) + "\0\0\x01\xFF\xFE"s + utf16;
+    };
+    const std::string frames = frame("TPE1", "\x16\x01g\0l\0\x17\x01"s) + frame("TIT2", "D\0a\0i\0n\0a\0"s);
+    std::string file = "ID3\x03\0\0\0\0\0"s + char(frames.size()) + frames;
+    for (int i = 0; i < 3; ++i) file += "\xFF\xFB\xE0\x64"s + std::string(1040, '\0');
+    return file;
+}
+
+TEST(TagsTool, HonoursTheChoiceOfTheFullReader) {
+    Sandbox box;
+    box.write("Name - Other.mp3", Utf16TaggedFile());
+    const std::string size = std::to_string(box.read("Name - Other.mp3").size());
+    ProgramProcess full(ProgramProcess::Built("sondrel-tool"), {"tags", "Name - Other.mp3"}, box.folder(),
+                        {{"SONDREL_TAGS", "full"}});
+    EXPECT_EQ(full.waitForExit(), 0);
+    EXPECT_EQ(full.out(), "230 POST|\xc4\x96gl\xc4\x97|Daina|NULL|NULL|320|" + size + "|NULL|Name - Other.mp3|" +
+                              box.folder() + "/|\n");
+    // The faithful reader reads UTF-16 as empty: the name gives the row.
+    ProgramProcess faithful(ProgramProcess::Built("sondrel-tool"), {"tags", "Name - Other.mp3"}, box.folder());
+    EXPECT_EQ(faithful.waitForExit(), 0);
+    EXPECT_EQ(faithful.out(),
+              "230 POST|Name|Other|NULL|NULL|128|" + size + "|NULL|Name - Other.mp3|" + box.folder() + "/|\n");
+}
+
 TEST(TagsTool, WithoutFilesItShowsItsUsage) {
     Sandbox box;
     ProgramProcess tool(ProgramProcess::Built("sondrel-tool"), {"tags"}, box.folder());

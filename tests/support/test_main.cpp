@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
     // No test walks the machine's own disks: the library's start-up scan
     // finds no drives unless a test names some.
     setenv("SONDREL_DRIVES", "", 0);
+    // The tag reader is the default one unless a test chooses the full one.
+    unsetenv("SONDREL_TAGS");
     ::testing::InitGoogleTest(&argc, argv);
     auto app = MakeTestApplication(argc, argv);
     return RUN_ALL_TESTS();
