@@ -167,6 +167,7 @@ def main():
             seed = name.split(" - ")[0].replace(" ", "_")
             write("id3v1", seed, data)
             write("id3v2", seed, data)
+            write("full_id3v2", seed, data)
             # The name as FuzzedDataProvider reads a string: up to a lone
             # backslash and the byte after it.
             write("add_mp3_file", seed, name.encode() + b"\\n" + data)
