@@ -5,6 +5,7 @@
 
 #include "library/list_files.h"
 #include "library/mp3_row.h"
+#include "platform/settings_file.h"
 
 namespace {
 
@@ -21,6 +22,9 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "usage: sondrel-tool tags FILE...\n");
         return 2;
     }
+    // The settings file may choose the tag reader (SONDREL_TAGS), as it does
+    // for the scan of the window and the node.
+    SettingsFile::LoadIntoEnvironment();
     int failures = 0;
     for (int i = 0; i < argc; ++i) {
         const std::filesystem::path file(argv[i]);

@@ -63,6 +63,12 @@ TEST(TagsTool, HonoursTheChoiceOfTheFullReader) {
     EXPECT_EQ(full.waitForExit(), 0);
     EXPECT_EQ(full.out(), "230 POST|\xc4\x96gl\xc4\x97|Daina|NULL|NULL|320|" + size + "|NULL|Name - Other.mp3|" +
                               box.folder() + "/|\n");
+    // The same choice from the settings file.
+    box.write("sondrel.conf", "SONDREL_TAGS=full\n");
+    ProgramProcess fromFile(ProgramProcess::Built("sondrel-tool"), {"tags", "Name - Other.mp3"}, box.folder(),
+                            {{"SONDREL_CONFIG", box.path("sondrel.conf")}});
+    EXPECT_EQ(fromFile.waitForExit(), 0);
+    EXPECT_EQ(fromFile.out(), full.out());
     // The faithful reader reads UTF-16 as empty: the name gives the row.
     ProgramProcess faithful(ProgramProcess::Built("sondrel-tool"), {"tags", "Name - Other.mp3"}, box.folder());
     EXPECT_EQ(faithful.waitForExit(), 0);
