@@ -16,6 +16,7 @@
 #include "components/list_view.h"
 #include "components/status_bar.h"
 #include "components/web_browser.h"
+#include "library/list_batch.h"
 #include "net/tw_socket.h"
 #include "platform/user_text.h"
 #include "profile/profile_prompt.h"
@@ -180,6 +181,9 @@ public:
     void MyMp3FilesDblClick();
 
     std::vector<std::string> queueList, archiveList;
+    // The batch on its way: written again for the session's FTP server and
+    // user when it was made before them, given back when it does not go.
+    ListBatch listBatch;
     int sortColumn = 0;
     int lastSortColumn = 0;
     char scanDrive = 0;

@@ -64,6 +64,7 @@ void TMainForm::FinishMp3Scan() {
     SearchImage.setHeight(kIconHidden);
     SearchMyMp3Button.setEnabled(true);
     MyMp3Files.setAllImageIndexes(0);  // the whole list is offered again
+    listBatch.giveBack(MyMp3Files);    // a batch not answered yet counts for nothing now
     SaveMp3Archive();
     Mp3ListRefresh.start();
 }

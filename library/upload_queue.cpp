@@ -32,18 +32,27 @@ void TMainForm::Mp3ListRefreshTimer() {
 }
 
 void TMainForm::PrepareMp3Queue() {
-    if (SendMp3Timer.isActive()) {
+    // A batch waiting to go, or one waiting for the server's answer.
+    if (SendMp3Timer.isActive() || requestState == rsListPost) {
         LogDebug("Cant prepare mp3 list for send. Already sending");
         return;
     }
     queueList.clear();
-    const std::string user = person ? person->name : std::string();
-    const std::string head = "230 POST|" + ftpServer + "|" + user + "|";
+    // Written for the session when there is one; made before it, the batch is
+    // written again when it goes (SendMp3TimerTimer).
+    const std::string user = !listBatch.sessionUser.empty() ? listBatch.sessionUser
+                             : person                       ? person->name
+                                                            : std::string();
+    std::vector<const TListItem*> rows;
+    std::vector<std::string> fields;
     for (int row = 0; row < MyMp3Files.Count() && static_cast<int>(queueList.size()) < kBatchRows; ++row) {
         if (MyMp3Files.Item(row).imageIndex != kNotSent) continue;
-        queueList.push_back(head + RowFields(MyMp3Files.Item(row)));
+        fields.push_back(RowFields(MyMp3Files.Item(row)));
+        queueList.push_back(ListBatch::Line(ftpServer, user, fields.back()));
         MyMp3Files.setImageIndex(row, kSent);
+        rows.push_back(&MyMp3Files.Item(row));
     }
+    listBatch.start(rows, fields, ftpServer, user);
     LogDebug("Initiating mp3 file sending");
     WriteListFile(Path(kQueueFile), queueList);
     SendMp3Timer.start();
@@ -56,15 +65,30 @@ void TMainForm::SendMp3TimerTimer() {
     SendMp3Timer.stop();
     if (MyClient.State() != wsConnected) {
         LogDebug("Not connected to server. Canceling mp3 file sending");
+        listBatch.giveBack(MyMp3Files);
         requestState = rsIdle;
         return;
     }
     const std::string queue = Path(kQueueFile);
+    if (!listBatch.empty() && !listBatch.madeFor(ftpServer, listBatch.sessionUser)) {
+        // Made before the login: the server could not read its lines.
+        LogDebug("The mp3 list batch was made for user \"" + listBatch.madeForUser() + "\" and ftp server \"" +
+                 listBatch.madeForFtpServer() + "\": written again for " + listBatch.sessionUser + " and " + ftpServer);
+        try {
+            WriteListFile(queue, listBatch.rewriteFor(ftpServer, listBatch.sessionUser));
+        } catch (const std::exception& e) {
+            LogDebug(std::string(e.what()) + ". Canceling mp3 file sending");
+            listBatch.giveBack(MyMp3Files);
+            requestState = rsIdle;
+            return;
+        }
+    }
     if (FileExists(queue)) {
         FindLabel.setText(Tr("Siunciame MP3 Sarasa..."));
         SendFileBlock(queue);
     } else {
         LogDebug("Mp3 que list not found. Canceling mp3 file sending");
+        listBatch.giveBack(MyMp3Files);
         requestState = rsIdle;
     }
 }

@@ -78,6 +78,14 @@ const char* TPersonForm::FieldWithSeparator() const {
 }
 
 void TPersonForm::BitBtn1Click() {
+    // The server knows a user only by a name: without one nothing can be
+    // shared or searched.
+    if (Edit1.Text().find_first_not_of(" \t") == std::string::npos) {
+        dialogs_.showMessage(
+            Translate("TPersonForm", "Iveskite vartotojo varda: be jo negalima prisijungti prie serverio"),
+            Translate("TPersonForm", "Klaida!"), TMsgIcon::Error);
+        return;
+    }
     if (const char* label = FieldWithSeparator()) {
         dialogs_.showMessage(FillArgs(Translate("TPersonForm", "Lauke \"%1\" negali buti simboliu \":\" ir \"|\""),
                                       {Translate("TPersonForm", label)}),

@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "app/main_form.h"
-#include "protocol/str_args.h"
 #include "platform/dialogs.h"
 #include "platform/random.h"
 #include "platform/saved_file.h"
+#include "protocol/str_args.h"
 
 namespace {
 
@@ -89,9 +89,8 @@ void TMainForm::HandleListPostBlock(const std::string& data) {
         AbandonServer(Tr("Error sending mp3 list!"), Tr("There was an error in sending mp3 list to server"));
         return;
     }
-    int sent = 0;
-    for (const TListItem& item : MyMp3Files.Items())
-        if (item.imageIndex == 7) ++sent;
+    listBatch.accepted();
+    const int sent = listBatch.sentRows(MyMp3Files);
     const int total = MyMp3Files.Count();
     FindLabel.setText(
         FillArgs(Tr("Mp3 sarasas ( %1 / %2 ) nusiustas."), {std::to_string(sent), std::to_string(total)}));

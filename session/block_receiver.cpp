@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "protocol/str_args.h"
 #include "protocol/block_codec.h"
+#include "protocol/str_args.h"
 
 namespace {
 

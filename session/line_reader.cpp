@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "protocol/str_args.h"
 #include "net/tw_socket.h"
+#include "protocol/str_args.h"
 
 LineReader::LineReader(BlockReceiver& block, ReplyHandler onReply, Log log)
     : block_(block), onReply_(std::move(onReply)), log_(std::move(log)) {

@@ -50,6 +50,7 @@ void TMainForm::HandleReply(int code, const std::string& argument) {
             StatusBar1.setPanel(3, serverName);
             LogDebug("Connected to server. Sending user info");
             requestState = rsLogin;
+            listBatch.sessionUser = person->name;  // the list's batches go in this name
             SendLine("230 USERDATA " + person->name + ":" + person->email + ":" + person->password + ":" +
                      person->city + ":" + person->sex);
             break;

@@ -19,6 +19,7 @@ void TMainForm::MyClientSessionClosed(TWSocket*, int) {
 
     ReplaceTransferEngines();
     MyMp3Files.setAllImageIndexes(0);
+    listBatch.reset();
     foundMp3List.Clear();
     CleanupQueryButtonClick();
 

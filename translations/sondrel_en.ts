@@ -596,6 +596,10 @@ Download the newest version!</translation>
         <source>Miestas</source>
         <translation>City</translation>
     </message>
+    <message>
+        <source>Iveskite vartotojo varda: be jo negalima prisijungti prie serverio</source>
+        <translation>Enter a user name: without one the server cannot be logged in to</translation>
+    </message>
 </context>
 <context>
     <name>TServerListForm</name>

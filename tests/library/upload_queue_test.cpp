@@ -106,7 +106,8 @@ TEST(UploadQueue, ABatchWaitsForAnIdleSessionAndIsCancelledWithoutOne) {
     EXPECT_FALSE(f.form.SendMp3Timer.isActive());
     EXPECT_EQ(f.form.requestState, -1);
     EXPECT_TRUE(f.logged("Not connected to server. Canceling mp3 file sending"));
-    EXPECT_EQ(Marked(f.form.MyMp3Files, 7), 3);  // stay marked
+    // Given back: not sent, so offered again.
+    EXPECT_EQ(Marked(f.form.MyMp3Files, 0), 3);
 }
 
 TEST(UploadQueue, AMissingQueueFileCancelsTheBatch) {
@@ -118,6 +119,40 @@ TEST(UploadQueue, AMissingQueueFileCancelsTheBatch) {
     EXPECT_TRUE(f.logged("Mp3 que list not found. Canceling mp3 file sending"));
     EXPECT_EQ(f.form.requestState, -1);
     EXPECT_TRUE(server.clientBlocks().empty());
+}
+
+// A first start: the scan's batch is made while the profile has no name and
+// no session has named its FTP server; the user then fills the profile in.
+TEST(UploadQueue, ABatchMadeBeforeTheProfileAndTheLoginGoesInTheNameTheSessionLoggedInWith) {
+    ScriptedIndexServer server(TestLoopbackAddress());
+    ASSERT_TRUE(server.listening());
+    LibraryForm f("");
+    AddRows(f.form, 3);
+    f.form.PrepareMp3Queue();
+    EXPECT_EQ(QueueLines(f.sandbox)[0].substr(0, 22), "230 POST|||Artist 000|");
+    f.form.person->name = "Jonas";
+    std::vector<std::string> labels;
+    QObject::connect(&f.form.FindLabel, &TLabel::changed, [&] { labels.push_back(f.form.FindLabel.Text()); });
+    ASSERT_TRUE(ConnectAndLogIn(f.form, server));
+    ASSERT_TRUE(WaitUntil([&] { return server.posts().size() == 3 && f.form.requestState == -1; }, 30000));
+    for (const std::string& post : server.posts())
+        EXPECT_EQ(post.rfind("230 POST|" + server.address() + "|Jonas|Artist 00", 0), 0u) << post;
+    EXPECT_TRUE(f.logged("The mp3 list batch was made for user \"\" and ftp server \"\": written again for Jonas and " +
+                         server.address()));
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(labels.back(), "Mp3 sarasas ( 3 / 3 ) nusiustas.");
+}
+
+TEST(UploadQueue, RowsOfABatchWaitingForItsAnswerAreNotCountedAsSent) {
+    LibraryForm f;
+    AddRows(f.form, 4);
+    f.form.MyMp3Files.setImageIndex(3, 7);  // sent in an earlier batch
+    f.form.PrepareMp3Queue();
+    EXPECT_EQ(Marked(f.form.MyMp3Files, 7), 4);
+    EXPECT_EQ(f.form.listBatch.sentRows(f.form.MyMp3Files), 1);
+    f.form.MyMp3FilesColumnClick(1);  // the list moves meanwhile
+    f.form.listBatch.accepted();
+    EXPECT_EQ(f.form.listBatch.sentRows(f.form.MyMp3Files), 4);
 }
 
 TEST(UploadQueue, ThreeBatchesOfFiftyFiftyAndTwentyReachTheServer) {

@@ -188,7 +188,11 @@ INSTANTIATE_TEST_SUITE_P(
                                     "Lauke \"Slaptazodis\" negali buti simboliu \":\" ir \"|\""},
                       SeparatorCase{"BarAloneAsThePassword", "Jonas", "j@x.lt", "|",
                                     "Lauke \"Slaptazodis\" negali buti simboliu \":\" ir \"|\""},
-                      SeparatorCase{"OtherPunctuationIsAccepted", "Ona Jonaite", "o.j@x.lt", "p@ss;w,d!", ""}),
+                      SeparatorCase{"OtherPunctuationIsAccepted", "Ona Jonaite", "o.j@x.lt", "p@ss;w,d!", ""},
+                      SeparatorCase{"NoName", "", "j@x.lt", "pw",
+                                    "Iveskite vartotojo varda: be jo negalima prisijungti prie serverio"},
+                      SeparatorCase{"OnlyBlanksAsTheName", " \t ", "j@x.lt", "pw",
+                                    "Iveskite vartotojo varda: be jo negalima prisijungti prie serverio"}),
     [](const auto& info) { return std::string(info.param.test); });
 
 TEST_F(PersonDialog, CancelLeavesTheRecordAlone) {
@@ -231,6 +235,27 @@ TEST(UserButton, OkWritesTheProfileAndAFailedWriteSaysSo) {
     EXPECT_EQ(dialogs.messages[0].caption, "Klaida!");
     EXPECT_EQ(dialogs.messages[0].icon, TMsgIcon::Error);
     EXPECT_EQ(form.person->name, "Jonas");
+}
+
+TEST(UserButton, OnTheFirstStartOkOnTheEmptyDialogIsRefusedEveryTimeAndNothingIsSaved) {
+    Sandbox sandbox;
+    ScriptedDialogs dialogs;
+    bool stayedOpen = true;
+    dialogs.onProfile = [&](TPersonForm& f) {
+        f.BitBtn1Click();
+        f.BitBtn1Click();
+        stayedOpen = stayedOpen && !f.Closed();
+        f.BitBtn2Click();  // the user gives up for now
+    };
+    TMainForm form(dialogs);
+    form.FormCreate();
+    QuietTimers(form);
+    form.UserButtonClick();
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[1].text, "Iveskite vartotojo varda: be jo negalima prisijungti prie serverio");
+    EXPECT_FALSE(sandbox.exists("Temp/person.txt"));
+    EXPECT_EQ(form.person->name, "");
 }
 
 TEST(UserButton, AFullDiskKeepsTheLastProfileSavedWithItsPasswordAndSaysSo) {
