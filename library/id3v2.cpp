@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 #include "library/id3v1.h"
 #include "platform/files.h"
@@ -75,14 +77,19 @@ constexpr char kStandardIds[][5] = {
 constexpr int kStandardCount = sizeof(kStandardIds) / sizeof(kStandardIds[0]);
 static_assert(kStandardCount == 92);
 
+const void* Bytes(const char (&id)[5]) {
+    return id;
+}
+const void* Bytes(const unsigned char* window) {
+    return window;
+}
+
 bool IsStandardIdInCapitals(const unsigned char* window) {
     // Every such identifier begins with a capital letter; most bytes of a
-    // text do not, so the list is rarely walked.
+    // text do not. The list is in byte order, so a few comparisons tell.
     if (window[0] < 'A' || window[0] > 'Z') return false;
-    for (const char* id : kStandardIds) {
-        if (std::memcmp(window, id, 4) == 0) return true;
-    }
-    return false;
+    return std::binary_search(std::begin(kStandardIds), std::end(kStandardIds), window,
+                              [](const auto& a, const auto& b) { return std::memcmp(Bytes(a), Bytes(b), 4) < 0; });
 }
 
 // Bytes below a space, but for the line breaks and tabs that CleanTagText
