@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"TextStopsAtTheEndOfTheHead", Head().At(490).Frame("TIT2", "ABCDEFGHIJKLMNOP"), "TIT2", "ABCDEFGH"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Id3v2, EveryKnownFrameEndsATextAndNoOtherDoes) {
+TEST(Id3v2, KnownFramesInAnyCaseAndStandardOnesInCapitalsEndAText) {
     const char* known[] = {"TENC", "TCOP", "TOPE", "TCOM", "COMM", "TYER", "TPE1", "TALB",
                            "TIT2", "TIT3", "TRCK", "TCON", "TMED", "TLEN", "TFLT", "TBPM",
                            "GEOB", "UFID", "TSIZ", "TPE2", "FID2", "PCNT", "TSSE"};
