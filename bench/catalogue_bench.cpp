@@ -36,7 +36,7 @@
 #include "indexd/catalogue/plain_catalogue.h"
 #include "indexd/index/search_query.h"
 #include "support/generated_catalogue.h"
-#include "text/case_fold.h"
+#include "text/search_fold.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ std::string Line(const std::string& text, const std::string& own) {
 }
 
 std::string FirstWord(const std::string& text) {
-    const std::string folded = FoldCase(text);
+    const std::string folded = FoldForSearch(text);
     return folded.substr(0, folded.find(' '));
 }
 

@@ -45,7 +45,7 @@
 #include "indexd/index/shared_file.h"
 #include "keep_alive_monitor.h"
 #include "support/generated_catalogue.h"
-#include "text/case_fold.h"
+#include "text/search_fold.h"
 #include "user_swarm.h"
 
 namespace {
@@ -76,7 +76,7 @@ std::string SearchLine(const std::string& text, const std::string& own) {
 }
 
 std::string FirstWord(const std::string& text) {
-    const std::string folded = FoldCase(text);
+    const std::string folded = FoldForSearch(text);
     return folded.substr(0, folded.find(' '));
 }
 

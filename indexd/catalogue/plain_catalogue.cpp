@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "indexd/index/search_query.h"
-#include "text/case_fold.h"
+#include "text/search_fold.h"
 
 void PlainCatalogue::logIn(const std::string& user) {
     users_.try_emplace(user);
@@ -31,9 +31,9 @@ size_t PlainCatalogue::post(const std::string& user, std::vector<SharedFile> fil
     for (SharedFile& file : files) {
         Entry entry{std::move(file), {}, {}, {}, 0, 0, 0};
         const SharedFile& f = entry.file;
-        entry.artist = FoldCase(f.artist);
-        entry.song = FoldCase(f.song);
-        entry.folded = entry.artist + "\n" + entry.song + "\n" + FoldCase(f.album) + "\n" + FoldCase(f.file);
+        entry.artist = FoldForSearch(f.artist);
+        entry.song = FoldForSearch(f.song);
+        entry.folded = entry.artist + "\n" + entry.song + "\n" + FoldForSearch(f.album) + "\n" + FoldForSearch(f.file);
         entry.artistFirst = FoldedFirstChar(f.artist);
         entry.songFirst = FoldedFirstChar(f.song);
         entry.albumFirst = FoldedFirstChar(f.album);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "indexd/index/byte_pair_signature.h"
-#include "text/case_fold.h"
+#include "text/search_fold.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ uint32_t FileIndex::add(uint32_t slot, const SharedFile& file, const uint64_t* h
     files_.push_back(f);
     fileValues_.push_back(v);
     thread_local std::string foldedName;
-    FoldCaseInto(file.file, foldedName);
+    FoldForSearchInto(file.file, foldedName);
     nameSignatures_.push_back(BytePairSignature(foldedName));
     intake_.foldedNames += foldedName;
     intake_.nameEnds.push_back(intake_.foldedNames.size());

@@ -24,7 +24,7 @@
 #include "indexd/index/file_index.h"
 #include "indexd/index/id_bitmap.h"
 #include "indexd/index/search_query.h"
-#include "text/case_fold.h"
+#include "text/search_fold.h"
 
 namespace {
 
@@ -146,7 +146,7 @@ private:
         const uint64_t namePairs = index_.nameSignatures_[id];
         for (size_t i = 0; i < words_.size(); ++i)
             if (!(held >> i & 1) && (namePairs & wordPairs_[i]) != wordPairs_[i]) return false;
-        FoldCaseInto(index_.name(f), foldedName_);
+        FoldForSearchInto(index_.name(f), foldedName_);
         for (size_t i = 0; i < words_.size(); ++i)
             if (!(held >> i & 1) && foldedName_.find(words_[i]) == std::string::npos) return false;
         return true;

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "indexd/core/wire_text.h"
-#include "text/case_fold.h"
+#include "text/search_fold.h"
 
 uint32_t InternedStrings::acquire(std::string_view raw) {
     return acquire(raw, HashBytes(raw));
@@ -38,7 +38,7 @@ uint32_t InternedStrings::acquire(std::string_view raw, uint64_t hash) {
         e.rawAt = keep(raw);
         e.rawLength = static_cast<uint32_t>(raw.size());
         if (searchable_) {
-            const std::string folded = FoldCase(raw);
+            const std::string folded = FoldForSearch(raw);
             e.folded = {folded == raw ? e.rawAt : keep(folded), static_cast<uint32_t>(folded.size())};
             e.first = FoldedFirstChar(raw);
         } else {

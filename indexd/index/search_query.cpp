@@ -4,7 +4,7 @@
 
 #include "protocol/str_args.h"
 #include "indexd/core/wire_text.h"
-#include "text/case_fold.h"
+#include "text/search_fold.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ std::optional<SearchQuery> SearchQuery::Parse(std::string_view line) {
     for (int i = 1; i <= last - 8; ++i) parts.push_back(fields.str(i));
     SearchQuery q;
     const std::string text = Join(parts, 0, parts.size(), " ");
-    if (text != "NONE") q.words = SearchWords(FoldCase(text));
+    if (text != "NONE") q.words = SearchWords(FoldForSearch(text));
     q.artistLetter = Letter(fields.str(last - 7));
     q.songLetter = Letter(fields.str(last - 6));
     q.albumLetter = Letter(fields.str(last - 5));

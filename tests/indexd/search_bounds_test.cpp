@@ -31,7 +31,8 @@ TEST(SearchBounds, RepeatedAndContainedWordsAreMatchedOnceAndTheTextIsCapped) {
         {"words that only overlap stay", "abc bcd", "abc bcd"},
         {"only the first distinct words count", "a1 a2 a3 a4 a5 a6 a7 a8 a9 a10", "a1 a2 a3 a4 a5 a6 a7 a8"},
         {"a long word is cut", longWord, std::string(SearchQuery::kMaxWordLength, 'q')},
-        {"a long word is cut where a letter starts", std::string(63, 'q') + "\xc5\xbe" + "x", std::string(63, 'q')},
+        {"a long word is cut where a letter starts", std::string(63, 'q') + "\xc5\x82" + "x",
+         std::string(63, 'q')},  // ł
     };
     for (const WordsCase& k : cases) {
         const auto q = SearchQuery::Parse(Line(k.text)), same = SearchQuery::Parse(Line(k.same));

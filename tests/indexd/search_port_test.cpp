@@ -46,45 +46,44 @@ TEST_F(SearchPort, ResultLinesNameTheHostTheOwnerAndTheTenFields) {
     EXPECT_EQ(ask(*s, Query("NONE", "jonas")), "");
 }
 
-TEST_F(SearchPort, LetterCaseIsIgnoredInEveryLanguageAndInEitherCodePage) {
+TEST_F(SearchPort, LetterCaseAndMarksAreIgnoredInEveryLanguageAndInEitherCodePage) {
     start([](ServerConfig& c) { c.ftpServers = {"ftp.example"}; });
     auto jonas = loggedIn("jonas");
     // "Žalvarinis" in UTF-8 and, as an ID3v1 tag of the program's users
-    // has it, in Windows-1257.
-    EXPECT_EQ(post(*jonas, {Line("jonas",
-                                 "\xC5\xBD"
-                                 "alvarinis",
-                                 "Ruduo", "a.mp3"),
-                            Line("jonas", "Kiti",
-                                 "\xDE"
-                                 "alvarinis",
-                                 "b.mp3"),
-                            Line("jonas", "Zalvarinis", "Be raidziu", "c.mp3")}),
-              "DATA OK");
+    // has it, in Windows-1257, and as typed without the caron.
+    EXPECT_EQ(
+        post(*jonas, {Line("jonas",
+                           "\xC5\xBD"
+                           "alvarinis",
+                           "Ruduo", "a.mp3"),
+                      Line("jonas", "Kiti",
+                           "\xDE"
+                           "alvarinis",
+                           "b.mp3"),
+                      Line("jonas", "Zalvarinis", "Be raidziu", "c.mp3"), Line("jonas", "Kita", "Daina", "d.mp3")}),
+        "DATA OK");
     auto s = search();
-    const std::string both =
+    const std::string all =
         "ftp.example|jonas|Kiti|\xDE"
         "alvarinis|NULL|1999|128|4000000|NULL|b.mp3|\r\n"
+        "ftp.example|jonas|Zalvarinis|Be raidziu|NULL|1999|128|4000000|NULL|c.mp3|\r\n"
         "ftp.example|jonas|\xC5\xBD"
         "alvarinis|Ruduo|NULL|1999|128|4000000|NULL|a.mp3|\r\n";
-    EXPECT_EQ(ask(*s, Query("\xC5\xBE"
-                            "alvarinis",
-                            "petras")),
-              both);  // žalvarinis
-    EXPECT_EQ(ask(*s, Query("\xC5\xBD"
-                            "ALVARIN",
-                            "petras")),
-              both);  // ŽALVARIN
-    EXPECT_EQ(ask(*s, Query("\xFE"
-                            "alvarinis",
-                            "petras")),
-              both);  // žalvarinis typed in Windows-1257
-    // The first letter too: Ž is not Z.
-    EXPECT_EQ(ask(*s, "230 SEARCH|NONE|\xC5\xBE|NONE|NONE|NONE|NONE|50|NONE|petras|"),
-              "ftp.example|jonas|\xC5\xBD"
-              "alvarinis|Ruduo|NULL|1999|128|4000000|NULL|a.mp3|\r\n");
-    EXPECT_EQ(ask(*s, "230 SEARCH|NONE|z|NONE|NONE|NONE|NONE|50|NONE|petras|"),
-              "ftp.example|jonas|Zalvarinis|Be raidziu|NULL|1999|128|4000000|NULL|c.mp3|\r\n");
+    for (const std::string typed : {"\xC5\xBE"
+                                    "alvarinis",  // žalvarinis
+                                    "\xC5\xBD"
+                                    "ALVARIN",  // ŽALVARIN
+                                    "\xFE"
+                                    "alvarinis",  // žalvarinis typed in Windows-1257
+                                    "zalvarinis", "ZALVARINIS"})
+        EXPECT_EQ(ask(*s, Query(typed, "petras")), all) << typed;
+    // The first letter too: Ž is Z.
+    const std::string artists =
+        "ftp.example|jonas|Zalvarinis|Be raidziu|NULL|1999|128|4000000|NULL|c.mp3|\r\n"
+        "ftp.example|jonas|\xC5\xBD"
+        "alvarinis|Ruduo|NULL|1999|128|4000000|NULL|a.mp3|\r\n";
+    EXPECT_EQ(ask(*s, "230 SEARCH|NONE|\xC5\xBE|NONE|NONE|NONE|NONE|50|NONE|petras|"), artists);
+    EXPECT_EQ(ask(*s, "230 SEARCH|NONE|z|NONE|NONE|NONE|NONE|50|NONE|petras|"), artists);
 }
 
 TEST_F(SearchPort, OnlyUsersOnlineAreFoundAndALoginStartsTheListAfresh) {

@@ -91,6 +91,52 @@ TEST(SearchSemantics, EachFieldNarrowsTheFilesOfTheUsersOnline) {
     for (const Case& k : cases) EXPECT_EQ(Found(c, Search(k.fields)), k.found) << k.fields;
 }
 
+// People type without the marks of their letters: a word finds the files
+// whatever marks and letter case either side has, in UTF-8 or in the Baltic
+// code page, in every field the text looks at and in the first letters.
+TEST(SearchSemantics, MarksAndLetterCaseCountOnNeitherSide) {
+    Catalogue c;
+    c.logIn("jonas");
+    c.post("jonas",
+           {File("Žemė", "Labas rytas", "", "128", "1000", "zeme.mp3"),
+            File("Antis", "Zuvedra", "Ąžuolai", "128", "1000", "Dainų šventė.mp3"),
+            File("Mötley Crüe", "Kickstart", "", "128", "1000", "crue.mp3")},
+           true);
+    c.logIn("petras");
+    c.post("petras",
+           {File("\xDE"
+                 "em\xEB",
+                 "Vakaras", "", "128", "1000", "vakaras.mp3"),  // Žemė, Windows-1257
+            File("ZEME", "Rytas", "", "128", "1000", "rytas.mp3"),
+            File("Zemaitija", "Dainos", "", "128", "1000", "z.mp3")},
+           true);
+    const std::set<std::string> zeme = {"jonas/zeme.mp3", "petras/vakaras.mp3", "petras/rytas.mp3"};
+    const std::vector<Case> cases = {
+        {"zeme|NONE|NONE|NONE|NONE|NONE|50|NONE|x", zeme},
+        {"žemė|NONE|NONE|NONE|NONE|NONE|50|NONE|x", zeme},
+        {"ŽEME|NONE|NONE|NONE|NONE|NONE|50|NONE|x", zeme},
+        {"ZEMĖ|NONE|NONE|NONE|NONE|NONE|50|NONE|x", zeme},
+        {"\xDE"
+         "EM\xCB|NONE|NONE|NONE|NONE|NONE|50|NONE|x",
+         zeme},  // ŽEMĖ typed in Windows-1257
+        {"žuvėdra|NONE|NONE|NONE|NONE|NONE|50|NONE|x", {"jonas/Dainų šventė.mp3"}},
+        {"azuol|NONE|NONE|NONE|NONE|NONE|50|NONE|x", {"jonas/Dainų šventė.mp3"}},
+        {"dainu svente|NONE|NONE|NONE|NONE|NONE|50|NONE|x", {"jonas/Dainų šventė.mp3"}},
+        {"motley crue|NONE|NONE|NONE|NONE|NONE|50|NONE|x", {"jonas/crue.mp3"}},
+        {"zem|NONE|NONE|NONE|NONE|NONE|50|NONE|x",
+         {"jonas/zeme.mp3", "petras/vakaras.mp3", "petras/rytas.mp3", "petras/z.mp3"}},
+        {"žemės|NONE|NONE|NONE|NONE|NONE|50|NONE|x", {}},
+        // The first letters: Z finds Ž, Ž finds Z.
+        {"NONE|Z|NONE|NONE|NONE|NONE|50|NONE|x",
+         {"jonas/zeme.mp3", "petras/vakaras.mp3", "petras/rytas.mp3", "petras/z.mp3"}},
+        {"NONE|Ž|NONE|NONE|NONE|NONE|50|NONE|x",
+         {"jonas/zeme.mp3", "petras/vakaras.mp3", "petras/rytas.mp3", "petras/z.mp3"}},
+        {"NONE|M|NONE|NONE|NONE|NONE|50|NONE|x", {"jonas/crue.mp3"}},
+        {"NONE|NONE|NONE|A|NONE|NONE|50|NONE|x", {"jonas/Dainų šventė.mp3"}},
+    };
+    for (const Case& k : cases) EXPECT_EQ(Found(c, Search(k.fields)), k.found) << k.fields;
+}
+
 TEST(SearchSemantics, NeverMoreThanAskedAndInArtistOrder) {
     Catalogue c;
     Fill(c);

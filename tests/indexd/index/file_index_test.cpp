@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "indexd/catalogue/plain_catalogue.h"
@@ -43,9 +44,19 @@ public:
     PlainCatalogue plain;
 };
 
-// A search such as people type: parts of words in any letter case, in
-// UTF-8 or the Baltic code page, short ones, missing ones, with the other
-// conditions now and then.
+// The word as typed without its Lithuanian letters' marks.
+std::string WithoutMarks(std::string word) {
+    static const char* const kLetters[][2] = {{"ą", "a"}, {"č", "c"}, {"ę", "e"}, {"ė", "e"}, {"į", "i"}, {"š", "s"},
+                                              {"ų", "u"}, {"ū", "u"}, {"ž", "z"}, {"Ą", "A"}, {"Č", "C"}, {"Ę", "E"},
+                                              {"Ė", "E"}, {"Į", "I"}, {"Š", "S"}, {"Ų", "U"}, {"Ū", "U"}, {"Ž", "Z"}};
+    for (const auto& [letter, plain] : kLetters)
+        for (size_t at; (at = word.find(letter)) != std::string::npos;) word.replace(at, std::strlen(letter), plain);
+    return word;
+}
+
+// A search such as people type: parts of words in any letter case, with or
+// without the marks, in UTF-8 or the Baltic code page, short ones, missing
+// ones, with the other conditions now and then.
 std::string RandomSearch(GeneratedCatalogue& g, const std::vector<std::string>& users) {
     std::string text;
     const size_t words = g.pick(4);
@@ -60,6 +71,7 @@ std::string RandomSearch(GeneratedCatalogue& g, const std::vector<std::string>& 
             w = g.pick(2) ? w + "_" : "_" + w;
         }
         if (cut == 5) w = w.substr(0, 1) + "_-_" + g.word().substr(0, 2);
+        if (g.pick(3) == 0) w = WithoutMarks(w);
         if (g.pick(3) == 0)
             for (char& c : w)
                 if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -331,11 +343,11 @@ TEST(FileIndex, TextsThatBeginAlikeAreInTheScansOrder) {
     // differ there, and by the whole texts where they do not: alike for
     // eight bytes, for sixteen, for one letter less or more, in any case.
     const std::vector<std::string> texts = {
-        "The Rolling Stones", "The Rolling Stone", "the rolling stones", "The Rolling Stonesx",
-        "The Rolling Stonez", "The Rollin", "THE ROLLING STONES", "The Rolling Ston", "The Rolling Stoń",
-        "The Rolling Stoną", "The Rollinh", "Darbininkas", "Darbininkai ir kiti", "Darbininkas Ž",
-        "Darbininkas ž", "Darbininkas z", "Darbininkas",  // the same text twice
-        "Rolling Az", "Rolling Ba", "Rolling Bz",
+        "The Rolling Stones", "The Rolling Stone",  "the rolling stones",  "The Rolling Stonesx", "The Rolling Stonez",
+        "The Rollin",         "THE ROLLING STONES", "The Rolling Ston",    "The Rolling Stoń",    "The Rolling Stoną",
+        "The Rollinh",        "Darbininkas",        "Darbininkai ir kiti", "Darbininkas Ž",       "Darbininkas ž",
+        "Darbininkas z",      "Darbininkas",  // the same text twice
+        "Rolling Az",         "Rolling Ba",         "Rolling Bz",
     };
     Both both(size_t(1) << 16, {});
     for (int u = 0; u < 3; ++u) {

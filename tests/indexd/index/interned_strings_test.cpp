@@ -10,7 +10,8 @@
 
 namespace {
 
-// Mixed letter case (folded differs), lower case (folded is the same), and now and then a long one.
+// Lithuanian letters in mixed case (folded differs), lower case ASCII (folded is the same), and now and then a long
+// one.
 std::string Text(int i) {
     if (i % 1000 == 3 || i == 505) return std::string(70000, 'x') + std::to_string(i);
     if (i % 2 == 0) return "Žalvarinis Dainius " + std::to_string(i);
@@ -47,8 +48,8 @@ TEST(InternedStrings, ValuesReadAsTheyCameAfterMostHaveGoneAndTheRestArePacked) 
         const InternedStrings::Entry& e = texts[ids[i]];
         EXPECT_EQ(e.raw, Text(i));
         if (i % 2 == 0) {
-            EXPECT_EQ(e.folded, "žalvarinis dainius " + std::to_string(i));
-            EXPECT_EQ(e.first, U'ž');
+            EXPECT_EQ(e.folded, "zalvarinis dainius " + std::to_string(i));
+            EXPECT_EQ(e.first, U'z');
         } else {
             EXPECT_EQ(e.folded, Text(i));
         }

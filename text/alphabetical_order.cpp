@@ -1,0 +1,60 @@
+#include "text/alphabetical_order.h"
+
+#include <unicode/coll.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+
+#include "text/code_page.h"
+#include "text/search_fold.h"
+
+namespace {
+
+// The collator, one for each thread (a collator is not to be shared while in
+// use): Lithuanian, case ignored.
+const icu::Collator* Alphabet() {
+    thread_local const std::unique_ptr<icu::Collator> collator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(icu::Locale("lt"), status));
+        if (U_FAILURE(status)) return std::unique_ptr<icu::Collator>();
+        made->setStrength(icu::Collator::SECONDARY);
+        return made;
+    }();
+    return collator.get();
+}
+
+}  // namespace
+
+std::string AlphabeticalKey(std::string_view bytes) {
+    std::string key;
+    AlphabeticalKeyInto(bytes, key);
+    return key;
+}
+
+void AlphabeticalKeyInto(std::string_view bytes, std::string& out) {
+    const icu::Collator* alphabet = Alphabet();
+    if (!alphabet) {
+        // No collation data: the folded text, which orders by code point.
+        FoldForSearchInto(bytes, out);
+        std::erase(out, '\0');
+        out.insert(out.begin(), '\1');  // never empty
+        return;
+    }
+    icu::UnicodeString text;
+    if (IsUtf8(bytes)) {
+        text = icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), static_cast<int32_t>(bytes.size())));
+    } else {
+        for (const unsigned char b : bytes) text.append(static_cast<UChar32>(Windows1257Char(b)));
+    }
+    // A key is mostly a byte or two a letter and a few more; its length with
+    // the closing zero byte comes back when the room was short.
+    out.resize(text.length() * 2 + 16);
+    int32_t length =
+        alphabet->getSortKey(text, reinterpret_cast<uint8_t*>(out.data()), static_cast<int32_t>(out.size()));
+    if (length > static_cast<int32_t>(out.size())) {
+        out.resize(static_cast<size_t>(length));
+        length = alphabet->getSortKey(text, reinterpret_cast<uint8_t*>(out.data()), length);
+    }
+    out.resize(length > 0 ? static_cast<size_t>(length) - 1 : 0);  // without the closing zero
+    if (out.empty()) out.push_back('\1');
+}
