@@ -12,11 +12,12 @@
 
 namespace {
 
-// A handler that only says the server is full.
+// A handler that only says the server is full (or busy: the client comes
+// back all the same).
 class FullHandler : public ConnectionHandler {
 public:
-    explicit FullHandler(Connection& c) {
-        c.send("402 Server is full\r\n");
+    explicit FullHandler(Connection& c, const char* line = "402 Server is full\r\n") {
+        c.send(line);
         c.closeAfterSending();
     }
     void onInput(std::string_view) override {}
@@ -64,6 +65,20 @@ bool IndexServer::start(std::string& error) {
             [&state](Connection& c) -> std::unique_ptr<ConnectionHandler> {
                 if (state.sessionConnections >= state.connectionLimit() || state.usersOnline() >= state.config.maxUsers)
                     return std::make_unique<FullHandler>(c);
+                // The slots for connections not logged in are taken: the
+                // newcomer takes one from an address that holds more, or
+                // from one silent too long, or comes back later.
+                if (state.loginSlots.full()) {
+                    const std::optional<uint64_t> displaced = state.loginSlots.displaceFor(c.peer(), Clock::now());
+                    auto it = displaced ? state.notLoggedIn.find(*displaced) : state.notLoggedIn.end();
+                    if (it == state.notLoggedIn.end()) {
+                        state.repeated.note("login slots",
+                                            "session port: the " + std::to_string(state.loginSlots.limit()) +
+                                                " slots for logins are taken; putting " + c.peer() + " off");
+                        return std::make_unique<FullHandler>(c, "402 Server is busy\r\n");
+                    }
+                    it->second->displace(c.peer());
+                }
                 return std::make_unique<SessionHandler>(c, state);
             },
             error, sessionLimits) &&

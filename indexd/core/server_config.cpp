@@ -34,7 +34,7 @@ std::string ServerUsage() {
            "  --db PATH            the SQLite file of users and requests (default indexd.db)\n"
            "  --max-users N        users online at most (default 500)\n"
            "  --idle-limit S       seconds of silence before 401 (default 300)\n"
-           "  --login-limit S      seconds a session has to log in (default 30)\n"
+           "  --login-limit S      seconds a session has to log in (default 10)\n"
            "  --per-host N         connections from one address per port (default 16, web 32)\n"
            "  --memory MB          for client buffers and shared-file lists together (default 2048)\n"
            "  --http-port N        server index and chat page (default 8080, 0: none)\n"

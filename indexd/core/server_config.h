@@ -23,7 +23,7 @@ struct ServerConfig {
     size_t maxUsers = 500;
     std::chrono::seconds idleLimit{300};
     // A session connection must log in this soon.
-    std::chrono::seconds loginLimit{30};
+    std::chrono::seconds loginLimit{10};
     // Session, search and probe connections from one address (web: twice).
     size_t connectionsPerHost = 16;
     // Memory for client buffers and shared-file lists together, MiB.

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "indexd/core/server_config.h"
+#include "indexd/limits/login_slots.h"
 
 size_t RaiseDescriptorLimit() {
     rlimit limit{};
@@ -18,9 +19,9 @@ size_t RaiseDescriptorLimit() {
 }
 
 ConnectionLimits FitConnectionLimits(const ServerConfig& config, size_t descriptors) {
-    // Every user has a session and a search connection; a few more may be
+    // Every user has a session and a search connection; a part more may be
     // on their way in. The web and probe ports serve short requests.
-    const size_t wanted = config.maxUsers + 32;
+    const size_t wanted = config.maxUsers + LoginSlots::For(config.maxUsers);
     const size_t available = descriptors > kOwnDescriptors + 16 ? descriptors - kOwnDescriptors : 16;
     ConnectionLimits l{};
     // Web requests are short and bounded in time; a waiting one costs a

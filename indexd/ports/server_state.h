@@ -16,6 +16,7 @@
 #include "indexd/core/server_log.h"
 #include "indexd/limits/host_budget.h"
 #include "indexd/limits/list_budget.h"
+#include "indexd/limits/login_slots.h"
 #include "indexd/limits/login_throttle.h"
 #include "indexd/limits/server_limits.h"
 #include "indexd/ports/search_worker.h"
@@ -45,7 +46,8 @@ struct ServerState {
           passwords(p),
           ftpServers(c.ftpList()),
           limits(FitConnectionLimits(c, 1u << 20)),
-          lists(ListMemory(c), kListPerUser, kListPerHost) {}
+          lists(ListMemory(c), kListPerUser, kListPerHost),
+          loginSlots(LoginSlots::For(c.maxUsers)) {}
 
     const ServerConfig& config;
     ServerLog log;
@@ -65,6 +67,9 @@ struct ServerState {
     HostBudget chatPosts{kChatPostsPerSecond, kChatPostsBurst};
 
     std::map<std::string, SessionHandler*> online;  // logged-in sessions by user name
+    // Session connections not logged in, by connection id, and their part of the slots.
+    LoginSlots loginSlots;
+    std::unordered_map<uint64_t, SessionHandler*> notLoggedIn;
     // What one address has here: sessions logged in, search connections.
     // A search connection keeps a pointer to its address's entry (the
     // entries of an unordered_map stay put), so the look at its time
@@ -82,8 +87,8 @@ struct ServerState {
     size_t sessionConnections = 0, searchConnections = 0;
 
     size_t usersOnline() const { return online.size(); }
-    // Connections beyond the user limit that may still be logging in.
-    size_t connectionLimit() const { return config.maxUsers + 32; }
+    // The users, and the connections beyond them that may still be logging in.
+    size_t connectionLimit() const { return config.maxUsers + loginSlots.limit(); }
     // Only the FTP servers this server hands out are ever named to a
     // client: anything else becomes the first of them.
     const std::string& ftpFor(std::string_view wanted) const {

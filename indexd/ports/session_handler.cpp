@@ -70,6 +70,8 @@ const SessionHandler::Command SessionHandler::kCommands[] = {
 
 SessionHandler::SessionHandler(Connection& connection, ServerState& state) : connection_(connection), state_(state) {
     ++state_.sessionConnections;
+    state_.loginSlots.enter(connection_.id(), connection_.peer(), Clock::now());
+    state_.notLoggedIn[connection_.id()] = this;
     reply("201 Welcome to the Sondrel index server");
 }
 
@@ -80,6 +82,21 @@ SessionHandler::~SessionHandler() {
 void SessionHandler::onClosed() {
     logOut();
     --state_.sessionConnections;
+    state_.loginSlots.leave(connection_.id());
+    state_.notLoggedIn.erase(connection_.id());
+}
+
+void SessionHandler::displace(const std::string& by) {
+    state_.repeated.note("displaced", "session " + std::to_string(connection_.id()) + " from " + connection_.peer() +
+                                          ": silent without a login; its slot goes to " + by);
+    state_.loginSlots.leave(connection_.id());
+    state_.notLoggedIn.erase(connection_.id());
+    reply("402 Server is busy");
+    connection_.closeAfterSending();
+}
+
+void SessionHandler::loginUnderWay(bool underWay) {
+    if (user_.empty()) state_.loginSlots.loginSent(connection_.id(), underWay);
 }
 
 size_t SessionHandler::bufferedBytes() const {
@@ -220,12 +237,14 @@ void SessionHandler::userData(std::string_view argument) {
     sodium_memzero(password.data(), password.size());
     pending_->key = NameKey(pending_->profile.name);
     awaitingPassword_ = true;
+    loginUnderWay(true);
     tryLogin(Clock::now());
 }
 
 void SessionHandler::refuseLogin(const std::string& reason) {
     pending_.reset();
     awaitingPassword_ = false;
+    loginUnderWay(false);
     answer("USER DENIED " + reason);
 }
 
@@ -308,6 +327,7 @@ void SessionHandler::registered(bool ok, const UserRecord& profile, const std::s
     user.passwordHash = hash;
     if (auto alike = state_.store.findUserByKey(NameKey(user.name)); alike && alike->name != user.name) {
         awaitingPassword_ = false;
+        loginUnderWay(false);
         answer("USER DENIED name taken");
         processLines();
         return;
@@ -346,6 +366,7 @@ void SessionHandler::passwordChecked(bool ok, const UserRecord& profile) {
         completeLogin(profile);
     } else {
         state_.log("session " + std::to_string(connection_.id()) + ": wrong password for " + profile.name);
+        loginUnderWay(false);
         answer("USER DENIED wrong password");
     }
     processLines();
@@ -362,6 +383,8 @@ void SessionHandler::completeLogin(const UserRecord& profile) {
     if (other != state_.online.end()) other->second->takenOver();
     user_ = profile.name;
     firstBatch_ = true;
+    state_.loginSlots.leave(connection_.id());
+    state_.notLoggedIn.erase(connection_.id());
     state_.online[user_] = this;
     ++state_.presenceOf(connection_.peer()).sessions;
     state_.searches.change([catalogue = &state_.catalogue, user = user_] { catalogue->logIn(user); });
@@ -385,6 +408,9 @@ void SessionHandler::logOut() {
     state_.log("session " + std::to_string(connection_.id()) + ": " + user_ + " logged out");
     user_.clear();
     notLoggedInSince_ = Clock::now();
+    // Not logged in again (a second login on the connection, or its end).
+    state_.loginSlots.enter(connection_.id(), connection_.peer(), notLoggedInSince_);
+    state_.notLoggedIn[connection_.id()] = this;
 }
 
 void SessionHandler::version(std::string_view) {

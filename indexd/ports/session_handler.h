@@ -34,6 +34,9 @@ public:
     // Another connection logged in with this user's name: this one is told
     // so and ends.
     void takenOver();
+    // Not logged in and silent: a newcomer from `by` takes its slot; this
+    // one is put off (the client comes back).
+    void displace(const std::string& by);
 
     // Fields of a "230 USERDATA" argument: name, e-mail, password, city, sex.
     static std::optional<UserRecord> ParseUserData(std::string_view argument, std::string& password);
@@ -77,6 +80,9 @@ private:
     void registered(bool ok, const UserRecord& profile, const std::string& password, const std::string& hash);
     void completeLogin(const UserRecord& profile);
     void logOut();
+    // Whether this connection, not logged in, has a login under way (it
+    // keeps its slot then).
+    void loginUnderWay(bool underWay);
 
     Connection& connection_;
     ServerState& state_;
