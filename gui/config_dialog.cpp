@@ -30,6 +30,9 @@ ConfigDialog::ConfigDialog(TConfigForm& form, QWidget* parent)
     BindButton(pick, form.SpeedButton1, [&form] { form.SpeedButton1Click(); });
     row->addWidget(pick);
     layout->addLayout(row);
+    auto* folderNote = Named(new QLabel(this), "folderNote");
+    BindLabel(folderNote, form.folderNote);
+    layout->addWidget(folderNote);
 
     layout->addWidget(new QLabel(QCoreApplication::translate("TConfigForm", TConfigForm::kServerIndexLabel), this));
     auto* serverIndex = Named(new QLineEdit(this), "serverIndexUrl");

@@ -1,35 +1,26 @@
 #include "profile/config_form.h"
 
-#include <cstdio>
-
+#include "desktop/received_folder.h"
 #include "platform/dialogs.h"
-#include "platform/files.h"
 #include "platform/program_folder.h"
 #include "platform/saved_file.h"
+#include "profile/options_file.h"
 #include "profile/server_index_setting.h"
-#include "protocol/str_args.h"
-
-namespace {
-constexpr size_t kLineLimit = 255;
-}
 
 TConfigForm::TConfigForm(TDialogs& dialogs, std::string folder, QObject* parent)
-    : TForm(parent), dialogs_(dialogs), folder_(std::move(folder)) {}
+    : TForm(parent), dialogs_(dialogs), folder_(std::move(folder)) {
+    // A folder that cannot be used is kept all the same (a disk not plugged
+    // in now, say); the note says where files go meanwhile.
+    connect(&downloadDir, &TControl::changed, this,
+            [this] { folderNote.setText(ReceivedFolder::Note(ReceivedFolder::Check(downloadDir.Text(), false))); });
+}
 
 std::string TConfigForm::OptionsPath() const {
     return ProgramPath(folder_, "Temp/options.dat");
 }
 
 void TConfigForm::FormCreate() {
-    if (std::FILE* f = std::fopen(OptionsPath().c_str(), "r")) {
-        std::string line;
-        while (ReadTextLine(f, line, kLineLimit)) {
-            if (line.empty()) continue;
-            StrArgs args(line, ";");
-            if (args.count >= 2 && std::string(args.field(0)) == "DOWNLOADDIR") downloadDir.setText(args.field(1));
-        }
-        std::fclose(f);
-    }
+    downloadDir.setText(ReadDownloadDir(OptionsPath()));
     if (downloadDir.Text().empty()) downloadDir.setText(ProgramPath(folder_, "Downloaded"));
     Save();
     serverIndexUrl.setText(ServerIndexSetting::Current());

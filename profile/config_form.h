@@ -19,6 +19,9 @@ public:
     static constexpr const char* kServerIndexLabel = QT_TRANSLATE_NOOP("TConfigForm", "Serveriu indekso adresas");
 
     TEdit downloadDir;
+    // Says, as the folder is chosen or typed, when it does not exist or
+    // cannot be written (received files then go to Downloaded).
+    TLabel folderNote;
     // The server index address; disabled, with a note saying why, when the
     // environment sets it.
     TEdit serverIndexUrl;

@@ -11,8 +11,10 @@
 #include <system_error>
 
 #include "app/main_form.h"
+#include "desktop/received_folder.h"
 #include "platform/files.h"
 #include "profile/person.h"
+#include "transfers/finished_file.h"
 #include "transfers/ftp_login.h"
 #include "transfers/partial_file.h"
 #include "transfers/request_queue.h"
@@ -129,28 +131,31 @@ bool TMyDownloadConnection::Deliver(int row) {
     deliveryTried_ = true;
     const std::string from = WorkingFile();
     const std::string name = LocalName(fileName);
-    std::string placed;
-    int error = EEXIST;
-    for (int n = 1; n <= kFreeNameTries && error == EEXIST; ++n) {
-        const std::string candidate = NumberedName(name, n);
-        if (RenameNoReplace(from, owner->Path("Downloaded/" + candidate))) {
-            placed = candidate;
-            error = 0;
-        } else {
-            error = errno;
-        }
+    std::string why;
+    const std::string folder = ReceivedFolder::Current(owner->programFolder, &why);
+    if (!why.empty()) owner->LogDebug(why);
+    FinishedFilePlacement placement = PlaceFinishedFile(from, folder, name, kFreeNameTries);
+    std::string placedIn = folder;
+    const std::string fallback = ReceivedFolder::Default(owner->programFolder);
+    if (placement.error && folder != fallback) {
+        owner->LogDebug("Unable to move done file to " + folder + ": " + std::strerror(placement.error) +
+                        ": the file goes to " + fallback);
+        placement = PlaceFinishedFile(from, fallback, name, kFreeNameTries);
+        placedIn = fallback;
     }
-    if (error) {
-        owner->LogDebug("Unable to move done file to downloaded dir: " + from + ": " + std::strerror(error));
-        SetTransferReason(list, row, UndeliveredReason(std::strerror(error)));
+    if (placement.error) {
+        owner->LogDebug("Unable to move done file to downloaded dir: " + from + ": " + std::strerror(placement.error));
+        SetTransferReason(list, row, UndeliveredReason(std::strerror(placement.error)));
         return false;
     }
+    const std::string& placed = placement.name;
     ::rmdir(std::filesystem::path(from).parent_path().c_str());  // only when empty
     delivered = true;
     std::string status = "Done";
     if (placed != name) {
         // A file of that name was there already: it stays, this one goes beside it.
-        owner->LogDebug("Downloaded/" + name + " already exists: the done file is Downloaded/" + placed);
+        const std::string shown = placedIn == fallback ? std::string("Downloaded") : placedIn;
+        owner->LogDebug(shown + "/" + name + " already exists: the done file is " + shown + "/" + placed);
         status = "Done: " + placed;
     }
     const TListItem& item = list.Item(row);

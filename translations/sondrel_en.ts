@@ -172,6 +172,18 @@
         <source>Negaliu issaugoti nustatymu bylos</source>
         <translation>Cannot save the settings file</translation>
     </message>
+    <message>
+        <source>Tokios direktorijos nera: priimtos bylos bus dedamos i Downloaded</source>
+        <translation>No such folder: received files will go to Downloaded</translation>
+    </message>
+    <message>
+        <source>Tai ne direktorija: priimtos bylos bus dedamos i Downloaded</source>
+        <translation>This is not a folder: received files will go to Downloaded</translation>
+    </message>
+    <message>
+        <source>I sia direktorija negalima rasyti: priimtos bylos bus dedamos i Downloaded</source>
+        <translation>This folder cannot be written: received files will go to Downloaded</translation>
+    </message>
 </context>
 <context>
     <name>TMainForm</name>

@@ -99,6 +99,32 @@ TEST(Config, AFullDiskKeepsTheOldFileAndIsNotReportedAsSaved) {
     EXPECT_EQ(sandbox.read("Temp/options.dat"), "DOWNLOADDIR;/music\n");
 }
 
+TEST(Config, TheDialogSaysWhenTheChosenFolderCannotBeUsedAndKeepsItAllTheSame) {
+    Sandbox sandbox;
+    sandbox.write("plain.txt", "x");
+    ScriptedDialogs dialogs;
+    TConfigForm form(dialogs, sandbox.folder());
+    form.FormCreate();
+    EXPECT_EQ(form.folderNote.Text(), "");  // Downloaded
+    const std::pair<std::string, std::string> cases[] = {
+        {sandbox.path("Nera"), "Tokios direktorijos nera: priimtos bylos bus dedamos i Downloaded"},
+        {sandbox.path("plain.txt"), "Tai ne direktorija: priimtos bylos bus dedamos i Downloaded"},
+        {sandbox.path("Temp"), ""}};
+    for (const auto& [folder, note] : cases) {
+        form.downloadDir.setText(folder);
+        EXPECT_EQ(form.folderNote.Text(), note) << folder;
+    }
+    dialogs.onFolder = [&](const std::string&, std::string& chosen) {
+        chosen = sandbox.path("Nera");
+        return true;
+    };
+    form.SpeedButton1Click();
+    EXPECT_EQ(form.folderNote.Text(), "Tokios direktorijos nera: priimtos bylos bus dedamos i Downloaded");
+    form.Button1Click();
+    EXPECT_TRUE(form.Closed());
+    EXPECT_EQ(sandbox.read("Temp/options.dat"), "DOWNLOADDIR;" + sandbox.path("Nera") + "\n");
+}
+
 // The settings file of the test's own, and no server index address from the environment.
 class ServerIndexAddress : public ::testing::Test {
 protected:
