@@ -9,14 +9,15 @@
 #include <cstdlib>
 #include <memory>
 
+#include "indexd/auth/password_worker.h"
+#include "indexd/index/search_query.h"
 #include "indexd/ports/data_blocks.h"
 #include "indexd/ports/http_handler.h"
-#include "indexd/auth/password_worker.h"
 #include "indexd/ports/search_handler.h"
-#include "indexd/index/search_query.h"
 #include "indexd/ports/server_state.h"
 #include "indexd/ports/session_handler.h"
 #include "indexd/store/store.h"
+#include "indexd/store/store_calls.h"
 #include "support/fuzz_support.h"
 
 namespace {
@@ -81,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ServerConfig config;
     // No worker threads: a login waits for its check for good, as a slow one would.
     PasswordWorker passwords(PasswordWorker::Minimal(), 0);
-    ServerState state(config, QuietLog(), *store, passwords);
+    static InlineStoreCalls calls(*store);
+    ServerState state(config, QuietLog(), calls, passwords);
     ShareSome(state);
     if (reader == 3) {
         ReadBatch(state, pieces);

@@ -1,14 +1,24 @@
 #include "indexd/index_server.h"
 
 #include "indexd/auth/password_worker.h"
+#include "indexd/cluster/network.h"
+#include "indexd/cluster/network_agent.h"
 #include "indexd/limits/server_limits.h"
 #include "indexd/net/event_loop.h"
+#include "indexd/net/loop_mailbox.h"
 #include "indexd/ports/http_handler.h"
 #include "indexd/ports/probe_handler.h"
 #include "indexd/ports/search_handler.h"
 #include "indexd/ports/server_state.h"
 #include "indexd/ports/session_handler.h"
+#include "indexd/store/postgres_store.h"
 #include "indexd/store/store.h"
+#include "indexd/store/store_calls.h"
+
+namespace {
+// Connections (worker threads) of a front end to the database.
+constexpr int kStoreConnections = 4;
+}  // namespace
 
 namespace {
 
@@ -28,20 +38,113 @@ public:
 IndexServer::IndexServer(ServerConfig config, ServerLog log)
     : config_(std::move(config)),
       log_(config_.quiet ? QuietLog() : std::move(log)),
+      mailbox_(std::make_unique<LoopMailbox>()),
       loop_(std::make_unique<EventLoop>(log_)) {}
 
 IndexServer::~IndexServer() {
-    loop_.reset();  // handlers go before the state they point into
+    agent_.reset();  // its last lease ends; nothing more comes from it
+    loop_.reset();   // handlers go before the state they point into
+    calls_.reset();
+    network_.reset();
     state_.reset();
 }
 
+bool IndexServer::openStore(std::string& error) {
+    if (!config_.inNetwork()) {
+        store_ = Store::Open(config_.database, error);
+        if (!store_) return false;
+        calls_ = std::make_unique<InlineStoreCalls>(*store_);
+        return true;
+    }
+    if (!PostgresStore::Prepare(config_.cluster, error) ||
+        !PostgresStore::ForgetFrontEnd(config_.cluster, config_.advertised(), error)) {
+        error = "cannot use the network's database: " + error;
+        return false;
+    }
+    std::vector<std::unique_ptr<Store>> stores;
+    for (int i = 0; i < kStoreConnections; ++i) stores.push_back(std::make_unique<PostgresStore>(config_.cluster));
+    calls_ = std::make_unique<WorkerStoreCalls>(
+        std::move(stores), [mailbox = mailbox_.get()](std::function<void()> f) { mailbox->post(std::move(f)); });
+    return true;
+}
+
+bool IndexServer::joinNetwork(std::string& error) {
+    ServerState& state = *state_;
+    FrontEnd self;
+    self.id = config_.advertised();
+    self.name = config_.name;
+    self.city = config_.city;
+    self.address = config_.advertised();
+    self.linkHost = config_.address;
+    self.linkPort = config_.linkPort;
+    state.frontEnd = self.id;
+    network_ = std::make_unique<Network>(self, *loop_, state.catalogue, log_, state.repeated);
+    network_->onSearchWorker = [&state](const std::string& host, Network::SearchJob job, Network::SearchDone done) {
+        state.searches.submit(host, std::move(job), std::move(done));
+    };
+    state.network = network_.get();
+    const ListenerLimits linkLimits{256, 4, "", "link port"};
+    if (!loop_->listen(
+            config_.address, config_.linkPort, [network = network_.get()](Connection& c) { return network->accept(c); },
+            error, linkLimits))
+        return false;
+    NetworkAgent::Events events;
+    events.live = [this, &state](std::vector<FrontEnd> live) {
+        network_->setLive(std::move(live));
+        agent_->setUsers(state.usersOnline());
+    };
+    events.takenElsewhere = [&state](const std::string& name, long long generation) {
+        auto it = state.online.find(name);
+        if (it != state.online.end() && it->second->generation() < generation) it->second->takenOver();
+    };
+    events.reconnected = [this] { confirmOnline(); };
+    events.databaseAway = [this](bool away, const std::string& why) {
+        log_(away ? "network: the database is away (" + why + "); logins and requests are put off"
+                  : "network: the database is back");
+    };
+    events.chat = [&state](std::vector<ChatMessage> messages) {
+        for (ChatMessage& m : messages) state.chat.take(std::move(m));
+    };
+    events.log = [this](const std::string& line) { log_(line); };
+    agent_ = std::make_unique<NetworkAgent>(
+        config_.cluster, self, [mailbox = mailbox_.get()](std::function<void()> f) { mailbox->post(std::move(f)); },
+        std::move(events));
+    network_->postChat = [agent = agent_.get()](const std::string& nick, const std::string& text) {
+        return agent->postChat(nick, text);
+    };
+    return true;
+}
+
+// Once the database is reached again, the names online here are held again
+// where nobody took them meanwhile; those taken elsewhere end here.
+void IndexServer::confirmOnline() {
+    ServerState& state = *state_;
+    std::vector<std::pair<std::string, long long>> held;
+    for (const auto& [name, session] : state.online) held.emplace_back(name, session->generation());
+    auto lost = std::make_shared<std::vector<std::string>>();
+    calls_->run([lost, held, frontEnd = state.frontEnd](Store& s) { *lost = s.confirmOnline(frontEnd, held); },
+                [this, lost, held](bool reachable) {
+                    if (!reachable) return;  // the next reconnection tries again
+                    ServerState& st = *state_;
+                    for (const std::string& name : *lost) {
+                        auto it = st.online.find(name);
+                        for (const auto& [n, g] : held)
+                            if (n == name && it != st.online.end() && it->second->generation() == g)
+                                it->second->takenOver();
+                    }
+                    if (!held.empty())
+                        log_("network: " + std::to_string(held.size() - lost->size()) + " of " +
+                             std::to_string(held.size()) + " names online here are held again");
+                });
+}
+
 bool IndexServer::start(std::string& error) {
-    store_ = Store::Open(config_.database, error);
-    if (!store_) return false;
+    if (!openStore(error)) return false;
     passwords_ =
         std::make_unique<PasswordWorker>(config_.passwordLimits, config_.passwordThreads, config_.passwordQueue);
-    state_ = std::make_unique<ServerState>(config_, log_, *store_, *passwords_);
+    state_ = std::make_unique<ServerState>(config_, log_, *calls_, *passwords_);
     ServerState& state = *state_;
+    loop_->watch(mailbox_->readyFd(), [this] { mailbox_->deliver(); });
     const size_t descriptors = RaiseDescriptorLimit();
     state.limits = FitConnectionLimits(config_, descriptors);
     const ConnectionLimits& limits = state.limits;
@@ -96,20 +199,23 @@ bool IndexServer::start(std::string& error) {
          loop_->listen(
              a, config_.httpPort, [&state](Connection& c) { return std::make_unique<HttpHandler>(c, state); }, error,
              webLimits));
-    if (!ok) return false;
+    if (!ok || (config_.inNetwork() && !joinNetwork(error))) return false;
     std::string ftp;
     for (const std::string& f : state.ftpServers) ftp += (ftp.empty() ? "" : ", ") + f;
     log_("listening on " + a + " (session " + std::to_string(config_.sessionPort) + ", search " +
          std::to_string(config_.searchPort) + ", probe " + std::to_string(config_.probePort) +
          (config_.httpPort ? ", web " + std::to_string(config_.httpPort) : std::string()) + "); FTP servers " + ftp +
-         "; " + std::to_string(store_->userCount()) + " registered users; " + std::to_string(descriptors) +
-         " descriptors: " + std::to_string(limits.sessions) + " sessions, " + std::to_string(limits.searches) +
-         " searches, " + std::to_string(limits.web) + " web, " + std::to_string(limits.probes) + " probes at most, " +
-         std::to_string(config_.connectionsPerHost) + " per address");
+         (config_.inNetwork() ? "; a front end of a network (link port " + std::to_string(config_.linkPort) + ")"
+                              : "; " + std::to_string(store_->userCount()) + " registered users") +
+         "; " + std::to_string(descriptors) + " descriptors: " + std::to_string(limits.sessions) + " sessions, " +
+         std::to_string(limits.searches) + " searches, " + std::to_string(limits.web) + " web, " +
+         std::to_string(limits.probes) + " probes at most, " + std::to_string(config_.connectionsPerHost) +
+         " per address");
     return true;
 }
 
 void IndexServer::run() {
+    if (agent_) agent_->start();
     loop_->run();
 }
 

@@ -9,8 +9,12 @@
 #include "indexd/core/server_log.h"
 
 class EventLoop;
+class LoopMailbox;
+class Network;
+class NetworkAgent;
 class PasswordWorker;
 class Store;
+class StoreCalls;
 struct ServerState;
 
 class IndexServer {
@@ -28,9 +32,19 @@ public:
     void stop();
 
 private:
+    // The store's back end: the SQLite file, or PostgreSQL for a network.
+    bool openStore(std::string& error);
+    // A front end of a network: the link port, the agent, the network.
+    bool joinNetwork(std::string& error);
+    void confirmOnline();
+
     ServerConfig config_;
     ServerLog log_;
+    std::unique_ptr<LoopMailbox> mailbox_;
     std::unique_ptr<Store> store_;
+    std::unique_ptr<StoreCalls> calls_;
+    std::unique_ptr<Network> network_;
+    std::unique_ptr<NetworkAgent> agent_;
     std::unique_ptr<PasswordWorker> passwords_;
     std::unique_ptr<ServerState> state_;
     std::unique_ptr<EventLoop> loop_;

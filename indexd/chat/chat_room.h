@@ -23,6 +23,11 @@ public:
     // Cuts the nick and text to their limits and drops control bytes; false
     // (nothing posted) when either is then empty.
     bool post(const std::string& nick, const std::string& text);
+    // The same cut and cleaning alone; false when either is then empty.
+    static bool Tidy(const std::string& nick, const std::string& text, std::string& tidyNick, std::string& tidyText);
+    // A message numbered elsewhere (a network's chat): kept when it is newer
+    // than the newest here.
+    void take(ChatMessage message);
     // The messages numbered above `after`, oldest first.
     std::vector<ChatMessage> since(uint64_t after) const;
     uint64_t lastId() const { return next_ - 1; }

@@ -32,6 +32,9 @@ std::string ServerUsage() {
            "  --public-address A   the address the server index gives (default: --address)\n"
            "  --ftp HOST           an FTP server to hand out (repeat; default: --address)\n"
            "  --db PATH            the SQLite file of users and requests (default indexd.db)\n"
+           "  --cluster CONNINFO   be a front end of a network of servers that share a PostgreSQL\n"
+           "                       database (a libpq connection string); --db is then unused\n"
+           "  --link-port N        where the network's front ends ask each other (default 1502)\n"
            "  --max-users N        users online at most (default 500)\n"
            "  --idle-limit S       seconds of silence before 401 (default 300)\n"
            "  --login-limit S      seconds a session has to log in (default 10)\n"
@@ -92,6 +95,10 @@ std::optional<ServerConfig> ParseServerArguments(const std::vector<std::string>&
             ok = !value.empty() && (c.ftpRoot = value, true);
         else if (option == "--db")
             c.database = value;
+        else if (option == "--cluster")
+            ok = !value.empty() && (c.cluster = value, true);
+        else if (option == "--link-port")
+            ok = port(c.linkPort) && c.linkPort > 0;
         else if (option == "--max-users")
             ok = Number(value, 1000000, n) && n > 0 && (c.maxUsers = n, true);
         else if (option == "--idle-limit")

@@ -19,6 +19,10 @@ struct ServerConfig {
     int httpPort = 8080;                  // 0: no web listener
     std::vector<std::string> ftpServers;  // empty: address
     std::string database = "indexd.db";
+    // A libpq connection string: this server is a front end of a network
+    // whose shared state is in that PostgreSQL database (--db is then unused).
+    std::string cluster;
+    int linkPort = 1502;  // where the network's front ends ask each other their searches
     std::string ftpRoot;  // the FTP server's folder on this machine; empty: not here
     size_t maxUsers = 500;
     std::chrono::seconds idleLimit{300};
@@ -36,6 +40,7 @@ struct ServerConfig {
     size_t passwordQueue = PasswordWorker::kMaxQueued;
     bool quiet = false;
 
+    bool inNetwork() const { return !cluster.empty(); }
     const std::string& advertised() const { return publicAddress.empty() ? address : publicAddress; }
     std::vector<std::string> ftpList() const {
         return ftpServers.empty() ? std::vector<std::string>{address} : ftpServers;

@@ -129,6 +129,73 @@ void EventLoop::watch(int fd, std::function<void()> onReadable) {
     poller_->add(fd, EPOLLIN, kWatchedTokens + watched_.size() - 1);
 }
 
+bool EventLoop::connect(const std::string& address, int port, const std::string& source, int listenerPort, Accept make,
+                        std::string& error) {
+    size_t index = listeners_.size();
+    for (size_t i = 0; i < listeners_.size(); ++i)
+        if (listeners_[i].port == listenerPort) index = i;
+    if (index == listeners_.size()) {
+        error = "no listener on port " + std::to_string(listenerPort);
+        return false;
+    }
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<uint16_t>(port));
+    if (::inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1) {
+        error = "not an IPv4 address: " + address;
+        return false;
+    }
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        error = std::string("socket: ") + std::strerror(errno);
+        return false;
+    }
+    if (!source.empty()) {
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        if (::inet_pton(AF_INET, source.c_str(), &from.sin_addr) != 1 ||
+            ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+            error = "cannot connect from " + source + ": " + std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+    }
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 && errno != EINPROGRESS) {
+        error = "cannot connect to " + address + ":" + std::to_string(port) + ": " + std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    auto connection = std::make_unique<Connection>(nextId_++, fd, address, this);
+    Connection& c = *connection;
+    Listener& l = listeners_[index];
+    c.listener_ = index;
+    c.connecting_ = true;
+    ++l.count;
+    ++l.perHost[c.peer()];
+    connections_.emplace(c.id(), std::move(connection));
+    c.interest_ = EPOLLIN | EPOLLOUT;
+    poller_->add(fd, c.interest_, c.id());
+    guarded(c, [&] {
+        c.handler_ = make(c);
+        if (!c.handler_) c.closeNow();
+    });
+    return true;
+}
+
+void EventLoop::at(Clock::time_point when, std::function<void()> work) {
+    timers_.emplace(when, std::move(work));
+}
+
+void EventLoop::runTimers(Clock::time_point now) {
+    while (!timers_.empty() && timers_.begin()->first <= now) {
+        std::function<void()> work = std::move(timers_.begin()->second);
+        timers_.erase(timers_.begin());
+        work();
+    }
+}
+
 void EventLoop::stop() {
     const char byte = 0;
     [[maybe_unused]] ssize_t n = ::write(wakeWrite_, &byte, 1);
@@ -160,6 +227,7 @@ void EventLoop::run() {
         auto until = nextTick_;
         for (const Listener& l : listeners_)
             if (l.paused) until = std::min(until, l.resumeAt);
+        if (!timers_.empty()) until = std::min(until, timers_.begin()->first);
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
         const int timeout = resumable || wait < 0 ? 0 : static_cast<int>(wait) + 1;
         for (const EpollPoller::Ready& r : poller_->wait(timeout)) {
@@ -175,11 +243,24 @@ void EventLoop::run() {
             auto it = connections_.find(r.token);
             if (it == connections_.end()) continue;
             Connection& c = *it->second;
+            if (c.connecting_ && (r.events & (EPOLLOUT | EPOLLHUP | EPOLLERR))) {
+                int fault = 0;
+                socklen_t len = sizeof fault;
+                ::getsockopt(c.fd_, SOL_SOCKET, SO_ERROR, &fault, &len);
+                c.connecting_ = false;
+                if (fault != 0) {
+                    c.peerClosed_ = true;
+                    c.closeNow_ = true;
+                    c.touch();
+                    continue;
+                }
+            }
             if (r.events & (EPOLLIN | EPOLLHUP | EPOLLERR)) readFrom(c);
             if (r.events & EPOLLOUT) c.touch();
         }
         resume();
         now = Clock::now();
+        runTimers(now);
         for (Listener& l : listeners_) {
             if (!l.paused || now < l.resumeAt) continue;
             l.paused = false;
@@ -298,6 +379,7 @@ void EventLoop::readFrom(Connection& c) {
 }
 
 void EventLoop::writeTo(Connection& c) {
+    if (c.connecting_) return;
     while (!c.closeNow_ && c.pendingOutput() > 0) {
         const ssize_t n = ::send(c.fd_, c.out_.data() + c.outSent_, c.pendingOutput(), MSG_NOSIGNAL);
         if (n > 0) {
@@ -387,7 +469,7 @@ void EventLoop::settle() {
             uint32_t interest = 0;
             const bool wants = !c->handler_ || c->handler_->wantsInput();
             if (!c->peerClosed_ && !busy && wants && !c->closing() && !c->outputBacklogged()) interest |= EPOLLIN;
-            if (c->pendingOutput() > 0) interest |= EPOLLOUT;
+            if (c->pendingOutput() > 0 || c->connecting_) interest |= EPOLLOUT;
             if (interest != c->interest_) {
                 poller_->change(c->fd_, interest, c->id_);
                 c->interest_ = interest;

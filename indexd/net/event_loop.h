@@ -95,6 +95,7 @@ private:
     bool closeAfterSending_ = false;
     bool closeNow_ = false;
     bool peerClosed_ = false;
+    bool connecting_ = false;  // an outgoing connection not yet made
     bool dirty_ = false;
     uint32_t interest_ = 0;
     size_t accounted_ = 0;  // bytes counted in the loop's budget
@@ -126,6 +127,15 @@ public:
     bool listen(const std::string& address, int port, Accept accept, std::string& error, ListenerLimits limits = {});
     // Calls onReadable on the loop's thread whenever fd has data.
     void watch(int fd, std::function<void()> onReadable);
+    // Opens a connection to address:port (IPv4) without waiting for it; it is
+    // counted with the listener on `listenerPort` and handled by what
+    // `make` gives. A connection that fails closes like any other. False
+    // and a reason when no attempt could start.
+    // The connection leaves from `source` (an address of this machine; empty: any).
+    bool connect(const std::string& address, int port, const std::string& source, int listenerPort, Accept make,
+                 std::string& error);
+    // Runs `work` on the loop's thread once `when` has come (a few ms late at most).
+    void at(Clock::time_point when, std::function<void()> work);
     // The bytes that all connections' buffers (input held by the handlers,
     // output not yet taken) may hold together.
     void setBufferBudget(size_t bytes) { budget_ = bytes; }
@@ -175,6 +185,8 @@ private:
     std::unique_ptr<EpollPoller> poller_;
     std::vector<Listener> listeners_;
     std::vector<Watched> watched_;
+    std::multimap<Clock::time_point, std::function<void()>> timers_;
+    void runTimers(Clock::time_point now);
     std::map<uint64_t, std::unique_ptr<Connection>> connections_;
     std::vector<Connection*> dirty_;
     std::vector<uint64_t> backlog_;

@@ -1,5 +1,6 @@
 #include "indexd/ports/http_handler.h"
 
+#include "indexd/cluster/network.h"
 #include "indexd/core/wire_text.h"
 #include "indexd/ports/server_state.h"
 #include "indexd/ports/text_escape.h"
@@ -20,6 +21,8 @@ const char* StatusText(int status) {
             return "Payload Too Large";
         case 429:
             return "Too Many Requests";
+        case 503:
+            return "Service Unavailable";
         default:
             return "Error";
     }
@@ -66,7 +69,11 @@ std::string Header(std::string_view head, std::string_view name) {
 }  // namespace
 
 std::string HttpHandler::ServerIndex(const ServerState& state) {
-    std::string index = state.config.name + "\n" + state.config.city + "\n" + state.config.advertised() + "\n";
+    std::string index;
+    if (state.network)
+        for (const FrontEnd& f : state.network->live()) index += f.name + "\n" + f.city + "\n" + f.address + "\n";
+    else
+        index = state.config.name + "\n" + state.config.city + "\n" + state.config.advertised() + "\n";
     for (const PeerServer& p : state.config.peers) index += p.name + "\n" + p.city + "\n" + p.address + "\n";
     return index;
 }
@@ -93,8 +100,13 @@ HttpResponse HttpHandler::Respond(ServerState& state, const std::string& method,
         if (!state.chatPosts.covers(peer, 1, now)) return Plain(429, "too many messages, wait a little\n");
         state.chatPosts.spend(peer, 1, now);
         if (!state.chatPosts.covers(peer, 1, now)) state.log("chat: " + peer + " posts too fast; it waits a little");
-        if (!state.chat.post(FormValue(form, "nick"), FormValue(form, "text")))
+        std::string nick, text;
+        if (!ChatRoom::Tidy(FormValue(form, "nick"), FormValue(form, "text"), nick, text))
             return Plain(400, "a message needs a nick and a text\n");
+        // In a network the message goes to every front end's room by way
+        // of the database; the page sees it with its next poll.
+        if (state.network ? !state.network->postChat(nick, text) : !state.chat.post(nick, text))
+            return Plain(503, "the chat is busy, try again in a moment\n");
         return {200, "application/json; charset=utf-8", "{\"last\":" + std::to_string(state.chat.lastId()) + "}"};
     }
     return Plain(404, "not here\n");

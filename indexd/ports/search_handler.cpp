@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "indexd/cluster/network.h"
 #include "indexd/core/wire_text.h"
 #include "indexd/index/search_query.h"
 #include "indexd/ports/data_blocks.h"
@@ -75,6 +76,13 @@ void SearchHandler::processLines() {
         }
         searching_ = true;
         std::weak_ptr<bool> alive = alive_;
+        if (state_.network) {
+            // In a network every live front end answers too (network.h).
+            state_.network->search(host, *line, *query, [this, alive](std::string text, double ms) {
+                if (!alive.expired()) answered(ServerBlock(text), ms);
+            });
+            return;
+        }
         state_.searches.submit(
             host, [state = &state_, q = std::move(*query)] { return ServerBlock(Results(*state, q)); },
             [this, alive](std::string block, double ms) {

@@ -23,7 +23,8 @@
 
 class PasswordWorker;
 class SessionHandler;
-class Store;
+class StoreCalls;
+class Network;
 
 struct ServerState {
     // Of the memory budget, what the shared-file lists may take; the rest is for buffers.
@@ -38,7 +39,7 @@ struct ServerState {
     // Chat posts of one address: per second, and the burst.
     static constexpr double kChatPostsPerSecond = 0.2, kChatPostsBurst = 5;
 
-    ServerState(const ServerConfig& c, ServerLog l, Store& s, PasswordWorker& p)
+    ServerState(const ServerConfig& c, ServerLog l, StoreCalls& s, PasswordWorker& p)
         : config(c),
           log(std::move(l)),
           repeated(log),
@@ -52,7 +53,11 @@ struct ServerState {
     const ServerConfig& config;
     ServerLog log;
     RepeatedLog repeated;  // for lines that a crowd of clients makes at once
-    Store& store;
+    StoreCalls& store;
+    // In a network of servers: this front end's name in it, and the network
+    // (links to the other front ends, the live ones); empty and null alone.
+    std::string frontEnd;
+    Network* network = nullptr;
     PasswordWorker& passwords;
     const std::vector<std::string> ftpServers;
     ConnectionLimits limits;

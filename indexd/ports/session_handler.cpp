@@ -3,12 +3,14 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <type_traits>
 
 #include "indexd/auth/password_worker.h"
 #include "indexd/core/wire_text.h"
 #include "indexd/ports/server_state.h"
 #include "indexd/store/ftp_folder.h"
 #include "indexd/store/store.h"
+#include "indexd/store/store_calls.h"
 #include "protocol/str_args.h"
 
 namespace {
@@ -116,10 +118,33 @@ void SessionHandler::onInput(std::string_view bytes) {
     processLines();
 }
 
+template <typename Work, typename Done>
+void SessionHandler::waitForStore(Work work, Done done) {
+    using Result = std::invoke_result_t<Work, Store&>;
+    ++storeCalls_;
+    std::weak_ptr<bool> alive = alive_;
+    state_.store.ask<Result>(std::move(work), [this, alive, done = std::move(done)](bool reachable, Result& result) {
+        if (alive.expired()) return;
+        --storeCalls_;
+        done(reachable, result);
+        // An answer that came later: the lines held meanwhile go on.
+        if (!inProcess_ && !waiting() && !connection_.closing()) processLines();
+    });
+}
+
 void SessionHandler::processLines() {
     backlog_ = false;
+    const bool outer = !inProcess_;
+    inProcess_ = true;
+    struct Leave {
+        bool& flag;
+        bool outer;
+        ~Leave() {
+            if (outer) flag = false;
+        }
+    } leave{inProcess_, outer};
     for (int taken = 0; !connection_.closing(); ++taken) {
-        if (awaitingPassword_ || awaitingCatalogue_) {
+        if (waiting()) {
             // Nothing is answered before the login's (or batch's) answer; a
             // client that keeps talking meanwhile is not a client of ours.
             if (lines_.buffered() > kMaxHeldInput) connection_.closeNow();
@@ -142,9 +167,9 @@ void SessionHandler::processLines() {
 }
 
 void SessionHandler::onTick(Clock::time_point now) {
-    if (pending_ && now >= pendingUntil_) {
+    if (pending_ && storeCalls_ == 0 && now >= pendingUntil_) {
         tryLogin(now);
-        if (!awaitingPassword_) processLines();
+        if (!waiting()) processLines();
         return;
     }
     // Bytes alone do not count: a client that trickles a byte now and then
@@ -154,7 +179,7 @@ void SessionHandler::onTick(Clock::time_point now) {
         why = ": no login in time";
     else if (now - lastLine_ >= state_.config.idleLimit)
         why = ": idle too long";
-    if (!why || (awaitingPassword_ && !pending_)) return;
+    if (!why || (waiting() && !pending_)) return;
     state_.log("session " + std::to_string(connection_.id()) + (user_.empty() ? "" : " (" + user_ + ")") + " from " +
                connection_.peer() + why);
     reply("401 Request timed out");
@@ -267,18 +292,39 @@ void SessionHandler::checkNotTaken(const std::string& host, const std::string& k
 }
 
 void SessionHandler::tryLogin(Clock::time_point now) {
+    (void)now;
+    struct Known {
+        std::optional<UserRecord> user, alike;
+    };
+    const std::string name = pending_->profile.name, key = pending_->key;
+    waitForStore(
+        [name, key](Store& s) {
+            Known k;
+            k.user = s.findUser(name);
+            // A look-alike of a registered name is that name, taken.
+            if (!k.user) k.alike = s.findUserByKey(key);
+            return k;
+        },
+        [this](bool reachable, Known& k) {
+            if (!pending_) return;
+            if (!reachable) {
+                const std::string name = pending_->profile.name;  // comeBackLater drops the pending login
+                comeBackLater(name, "the database is away");
+                return;
+            }
+            if (k.alike) {
+                state_.log("session " + std::to_string(connection_.id()) + ": login refused: \"" +
+                           pending_->profile.name + "\" is taken as \"" + k.alike->name + "\"");
+                refuseLogin("name taken");
+                return;
+            }
+            checkPassword(std::move(k.user), Clock::now());
+        });
+}
+
+void SessionHandler::checkPassword(std::optional<UserRecord> known, Clock::time_point now) {
     const std::string& host = connection_.peer();
     const std::string& name = pending_->profile.name;
-    std::optional<UserRecord> known = state_.store.findUser(name);
-    if (!known) {
-        // A look-alike of a registered name is that name, taken.
-        if (std::optional<UserRecord> alike = state_.store.findUserByKey(pending_->key)) {
-            state_.log("session " + std::to_string(connection_.id()) + ": login refused: \"" + name +
-                       "\" is taken as \"" + alike->name + "\"");
-            refuseLogin("name taken");
-            return;
-        }
-    }
     const Clock::time_point at = state_.logins.allowedAt(host, pending_->key, now);
     if (at == Clock::time_point::max()) {
         state_.log("session " + std::to_string(connection_.id()) + ": login for " + name + " from " + host +
@@ -325,22 +371,45 @@ void SessionHandler::registered(bool ok, const UserRecord& profile, const std::s
     }
     UserRecord user = profile;
     user.passwordHash = hash;
-    if (auto alike = state_.store.findUserByKey(NameKey(user.name)); alike && alike->name != user.name) {
-        awaitingPassword_ = false;
-        loginUnderWay(false);
-        answer("USER DENIED name taken");
-        processLines();
-        return;
-    }
-    if (state_.store.addUser(user)) {
-        state_.log("registered " + user.name);
-        awaitingPassword_ = false;
-        completeLogin(profile);
-        processLines();
-        return;
-    }
-    // Someone registered the name meanwhile: this login needs that password.
-    std::optional<UserRecord> known = state_.store.findUser(profile.name);
+    struct Outcome {
+        bool taken = false, added = false;
+        std::optional<UserRecord> known;
+    };
+    awaitingPassword_ = true;
+    waitForStore(
+        [user](Store& s) {
+            Outcome o;
+            if (auto alike = s.findUserByKey(NameKey(user.name)); alike && alike->name != user.name) {
+                o.taken = true;
+                return o;
+            }
+            o.added = s.addUser(user);
+            // Someone registered the name meanwhile: this login needs that password.
+            if (!o.added) o.known = s.findUser(user.name);
+            return o;
+        },
+        [this, user, profile, password](bool reachable, Outcome& o) {
+            if (!reachable) {
+                comeBackLater(profile.name, "the database is away");
+                return;
+            }
+            if (o.taken) {
+                awaitingPassword_ = false;
+                loginUnderWay(false);
+                answer("USER DENIED name taken");
+                return;
+            }
+            if (o.added) {
+                state_.log("registered " + user.name);
+                completeLogin(profile);
+                return;
+            }
+            verifyRegistered(profile, password, o.known);
+        });
+}
+
+void SessionHandler::verifyRegistered(const UserRecord& profile, const std::string& password,
+                                      const std::optional<UserRecord>& known) {
     if (!known) {
         comeBackLater(profile.name, "the new user could not be stored");
         return;
@@ -361,20 +430,50 @@ void SessionHandler::registered(bool ok, const UserRecord& profile, const std::s
 }
 
 void SessionHandler::passwordChecked(bool ok, const UserRecord& profile) {
-    awaitingPassword_ = false;
     if (ok) {
         completeLogin(profile);
     } else {
+        awaitingPassword_ = false;
         state_.log("session " + std::to_string(connection_.id()) + ": wrong password for " + profile.name);
         loginUnderWay(false);
         answer("USER DENIED wrong password");
     }
-    processLines();
+    if (!awaitingPassword_) processLines();
 }
 
 void SessionHandler::completeLogin(const UserRecord& profile) {
+    awaitingPassword_ = true;
+    if (state_.online.find(profile.name) == state_.online.end() && state_.usersOnline() >= state_.config.maxUsers) {
+        awaitingPassword_ = false;
+        state_.log("session " + std::to_string(connection_.id()) + ": full, refusing " + profile.name);
+        reply("402 Server is full");
+        connection_.closeAfterSending();
+        return;
+    }
+    // The name is taken from wherever it is online in the network before
+    // this session has it; the profile the login brings is kept.
+    waitForStore(
+        [profile, frontEnd = state_.frontEnd](Store& s) {
+            std::optional<OnlineClaim> claim = s.claimOnline(profile.name, frontEnd);
+            if (claim) s.updateProfile(profile);
+            return claim;
+        },
+        [this, profile](bool reachable, std::optional<OnlineClaim>& claim) {
+            if (!reachable || !claim) {
+                comeBackLater(profile.name, "the database is away");
+                return;
+            }
+            awaitingPassword_ = false;
+            enterOnline(profile, *claim);
+        });
+}
+
+void SessionHandler::enterOnline(const UserRecord& profile, const OnlineClaim& claim) {
     auto other = state_.online.find(profile.name);
     if (other == state_.online.end() && state_.usersOnline() >= state_.config.maxUsers) {
+        state_.store.run([name = profile.name, frontEnd = state_.frontEnd,
+                          g = claim.generation](Store& s) { s.releaseOnline(name, frontEnd, g); },
+                         [](bool) {});
         state_.log("session " + std::to_string(connection_.id()) + ": full, refusing " + profile.name);
         reply("402 Server is full");
         connection_.closeAfterSending();
@@ -382,6 +481,7 @@ void SessionHandler::completeLogin(const UserRecord& profile) {
     }
     if (other != state_.online.end()) other->second->takenOver();
     user_ = profile.name;
+    generation_ = claim.generation;
     firstBatch_ = true;
     state_.loginSlots.leave(connection_.id());
     state_.notLoggedIn.erase(connection_.id());
@@ -389,9 +489,9 @@ void SessionHandler::completeLogin(const UserRecord& profile) {
     ++state_.presenceOf(connection_.peer()).sessions;
     state_.searches.change([catalogue = &state_.catalogue, user = user_] { catalogue->logIn(user); });
     state_.lists.restart(user_, connection_.peer());
-    state_.store.updateProfile(profile);
     state_.log("session " + std::to_string(connection_.id()) + ": " + user_ + " logged in from " + connection_.peer() +
-               " (" + std::to_string(state_.usersOnline()) + " online)");
+               (claim.previous.empty() ? "" : " (taken over from " + claim.previous + ")") + " (" +
+               std::to_string(state_.usersOnline()) + " online)");
     answer("USER OK");
 }
 
@@ -402,6 +502,10 @@ void SessionHandler::logOut() {
         state_.online.erase(it);
         state_.searches.change([catalogue = &state_.catalogue, user = user_] { catalogue->logOut(user); });
         state_.lists.loggedOut(user_);
+        if (!state_.frontEnd.empty())
+            state_.store.run([name = user_, frontEnd = state_.frontEnd,
+                              g = generation_](Store& s) { s.releaseOnline(name, frontEnd, g); },
+                             [](bool) {});
     }
     --state_.presenceOf(connection_.peer()).sessions;
     state_.forgetIfAbsent(connection_.peer());
@@ -427,11 +531,24 @@ void SessionHandler::serverList(std::string_view) {
 }
 
 void SessionHandler::downloadList(std::string_view) {
-    answerList(state_.store.requestsBy(user_), false);
+    fetchList(false);
 }
 
 void SessionHandler::uploadList(std::string_view) {
-    answerList(state_.store.requestsFor(user_), true);
+    fetchList(true);
+}
+
+void SessionHandler::fetchList(bool upload) {
+    waitForStore([user = user_, upload](Store& s) { return upload ? s.requestsFor(user) : s.requestsBy(user); },
+                 [this, upload](bool reachable, std::vector<FileRequest>& requests) {
+                     // The session goes on while the database is away; the
+                     // list comes again with the next asking.
+                     if (!reachable)
+                         state_.repeated.note("list away", "session " + std::to_string(connection_.id()) + ": " +
+                                                               (upload ? "upload" : "download") + " list of " + user_ +
+                                                               " answered empty: the database is away");
+                     answerList(requests, upload);
+                 });
 }
 
 void SessionHandler::answerList(const std::vector<FileRequest>& requests, bool upload) {
@@ -481,39 +598,91 @@ void SessionHandler::request(std::string_view rest) {
         return;
     }
     if (kind == "DELETE") {
-        const bool existed = state_.store.deleteRequest(r.requester, r.owner, r.file);
-        state_.log(user_ + (existed ? " fulfilled " : " deleted no open request for ") + r.file + " of " + r.owner);
-        if (existed && !state_.config.ftpRoot.empty() && !state_.store.fileRequested(r.file)) {
-            std::string why;
-            if (RemoveFromFtpFolder(state_.config.ftpRoot, r.file, why))
-                state_.log("removed " + r.file + " from the FTP folder: no open request names it");
-            else
-                state_.log("kept " + r.file + " in the FTP folder: " + why);
-        }
-        answer("REQUEST OK");
+        const bool cleanUp = !state_.config.ftpRoot.empty();
+        struct Deleted {
+            bool existed = false, stillNamed = true;
+        };
+        waitForStore(
+            [r, cleanUp](Store& s) {
+                Deleted d;
+                d.existed = s.deleteRequest(r.requester, r.owner, r.file);
+                if (d.existed && cleanUp) d.stillNamed = s.fileRequested(r.file);
+                return d;
+            },
+            [this, r](bool reachable, Deleted& d) {
+                if (!reachable) {
+                    putOff("request", "the database is away");
+                    return;
+                }
+                state_.log(user_ + (d.existed ? " fulfilled " : " deleted no open request for ") + r.file + " of " +
+                           r.owner);
+                if (d.existed && !d.stillNamed) {
+                    std::string why;
+                    if (RemoveFromFtpFolder(state_.config.ftpRoot, r.file, why))
+                        state_.log("removed " + r.file + " from the FTP folder: no open request names it");
+                    else
+                        state_.log("kept " + r.file + " in the FTP folder: " + why);
+                }
+                answer("REQUEST OK");
+            });
         return;
     }
     // The owner uploads where the request says and the requester fetches
     // where the search result said: the host given with the result wins.
     const std::optional<SharedFile> shared = state_.catalogue.find(r.owner, r.file);
     r.ftp = shared ? shared->host : state_.ftpFor(r.ftp);
-    if (state_.store.countRequestsBy(user_) >= kMaxRequestsPerUser) {
-        answer("REQUEST DENIED too many open requests");
-        return;
-    }
-    if (state_.store.countRequestsFor(r.owner) >= kMaxRequestsPerOwner ||
-        state_.store.countRequestsFor(r.owner, &r.requester) >= kMaxRequestsPerPair) {
-        state_.log(user_ + "'s request for " + r.file + " refused: " + r.owner + " has too many open requests");
-        answer("REQUEST DENIED owner has too many open requests");
-        return;
-    }
-    if (!state_.store.insertRequest(r)) {
-        state_.log("request not stored: " + state_.store.lastError());
-        answer("REQUEST DENIED server error");
-        return;
-    }
-    state_.log(user_ + " requests " + r.file + " of " + r.owner + " through " + r.ftp);
-    answer("REQUEST OK");
+    enum class Stored { Ok, TooManyOwn, TooManyForOwner, Failed };
+    struct Insert {
+        Stored stored = Stored::Failed;
+        std::string error;
+    };
+    waitForStore(
+        [r](Store& s) {
+            Insert i;
+            if (s.countRequestsBy(r.requester) >= kMaxRequestsPerUser)
+                i.stored = Stored::TooManyOwn;
+            else if (s.countRequestsFor(r.owner) >= kMaxRequestsPerOwner ||
+                     s.countRequestsFor(r.owner, &r.requester) >= kMaxRequestsPerPair)
+                i.stored = Stored::TooManyForOwner;
+            else if (s.insertRequest(r))
+                i.stored = Stored::Ok;
+            else
+                i.error = s.lastError();
+            return i;
+        },
+        [this, r](bool reachable, Insert& i) {
+            if (!reachable) {
+                putOff("request", "the database is away");
+                return;
+            }
+            switch (i.stored) {
+                case Stored::TooManyOwn:
+                    answer("REQUEST DENIED too many open requests");
+                    return;
+                case Stored::TooManyForOwner:
+                    state_.log(user_ + "'s request for " + r.file + " refused: " + r.owner +
+                               " has too many open requests");
+                    answer("REQUEST DENIED owner has too many open requests");
+                    return;
+                case Stored::Failed:
+                    state_.log("request not stored: " + i.error);
+                    answer("REQUEST DENIED server error");
+                    return;
+                case Stored::Ok:
+                    state_.log(user_ + " requests " + r.file + " of " + r.owner + " through " + r.ftp);
+                    answer("REQUEST OK");
+                    return;
+            }
+        });
+}
+
+// A request that the database cannot take now: the client closes, comes
+// back in ten seconds and asks again once logged in.
+void SessionHandler::putOff(const std::string& what, const std::string& why) {
+    state_.repeated.note("put off " + what, "session " + std::to_string(connection_.id()) + " (" + user_ +
+                                                "): " + what + " put off: " + why);
+    reply("402 Server is busy");
+    connection_.closeAfterSending();
 }
 
 void SessionHandler::blockHeader(std::string_view argument) {

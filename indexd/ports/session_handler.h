@@ -14,6 +14,8 @@
 #include "indexd/ports/data_blocks.h"
 
 struct FileRequest;
+struct OnlineClaim;
+class Store;
 struct ServerState;
 struct SharedFile;
 struct UserRecord;
@@ -31,6 +33,7 @@ public:
     size_t bufferedBytes() const override;
 
     const std::string& user() const { return user_; }
+    long long generation() const { return generation_; }
     // Another connection logged in with this user's name: this one is told
     // so and ends.
     void takenOver();
@@ -59,9 +62,12 @@ private:
     void serverList(std::string_view);
     void downloadList(std::string_view);
     void uploadList(std::string_view);
+    void fetchList(bool upload);
     void answerList(const std::vector<FileRequest>& requests, bool upload);
     void hello(std::string_view);
     void request(std::string_view line);
+    // A request the store cannot take now: 402, and the client comes back.
+    void putOff(const std::string& what, const std::string& why);
     void blockHeader(std::string_view argument);
     void blockEnd();
     void posted(size_t offered, size_t fitting, size_t taken, size_t skipped);
@@ -70,6 +76,7 @@ private:
 
     struct PendingLogin;
     void tryLogin(Clock::time_point now);
+    void checkPassword(std::optional<UserRecord> known, Clock::time_point now);
     void refuseLogin(const std::string& reason);
     // A login that cannot be checked now: the client is to come back later.
     void comeBackLater(const std::string& name, const std::string& why);
@@ -78,7 +85,15 @@ private:
     void checkNotTaken(const std::string& host, const std::string& key, const std::string& name);
     void passwordChecked(bool ok, const UserRecord& profile);
     void registered(bool ok, const UserRecord& profile, const std::string& password, const std::string& hash);
+    void verifyRegistered(const UserRecord& profile, const std::string& password,
+                          const std::optional<UserRecord>& known);
     void completeLogin(const UserRecord& profile);
+    void enterOnline(const UserRecord& profile, const OnlineClaim& claim);
+    // Runs work(store) where the store is (maybe another thread), then
+    // done(reachable, result) here; no line is taken meanwhile.
+    template <typename Work, typename Done>
+    void waitForStore(Work work, Done done);
+    bool waiting() const { return awaitingPassword_ || awaitingCatalogue_ || storeCalls_ > 0; }
     void logOut();
     // Whether this connection, not logged in, has a login under way (it
     // keeps its slot then).
@@ -94,6 +109,9 @@ private:
     // A batch waits for the catalogue (no search may run while it changes).
     bool awaitingCatalogue_ = false;
     bool backlog_ = false;
+    int storeCalls_ = 0;        // store calls under way
+    bool inProcess_ = false;    // processLines() is running
+    long long generation_ = 0;  // of this session's hold on its name in the network
     // A login waiting for its turn (failed guesses slow the next ones).
     std::unique_ptr<PendingLogin> pending_;
     Clock::time_point pendingUntil_;

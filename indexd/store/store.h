@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct UserRecord {
@@ -16,6 +17,12 @@ struct UserRecord {
 
 struct FileRequest {
     std::string requester, owner, file, size, ftp;
+};
+
+// Who holds a name online in a network of servers.
+struct OnlineClaim {
+    long long generation = 0;  // counts the logins of the name; the newest holds it
+    std::string previous;      // the front end that held it before (empty: none or this one)
 };
 
 class Store {
@@ -46,8 +53,33 @@ public:
     // Whether any open request, of anyone, names this file.
     virtual bool fileRequested(const std::string& file) = 0;
 
-    // Whether the last call reached the data (false: the database is away,
-    // and what it answered means nothing).
+    // A name online once in a network of servers: this front end holds it
+    // from now on, and the one that held it before is told to let it go. A
+    // server on its own keeps who is online in memory only.
+    virtual std::optional<OnlineClaim> claimOnline(const std::string& name, const std::string& frontEnd) {
+        (void)name;
+        (void)frontEnd;
+        return OnlineClaim{};
+    }
+    virtual void releaseOnline(const std::string& name, const std::string& frontEnd, long long generation) {
+        (void)name;
+        (void)frontEnd;
+        (void)generation;
+    }
+    // After the database was away: holds again the names this front end
+    // has online (name, generation) where nobody took them meanwhile, lets
+    // go of rows it no longer has, and gives the names held elsewhere now.
+    virtual std::vector<std::string> confirmOnline(const std::string& frontEnd,
+                                                   const std::vector<std::pair<std::string, long long>>& held) {
+        (void)frontEnd;
+        (void)held;
+        return {};
+    }
+
+    // A worker starts a call of several statements: reachable() then says
+    // whether every one of them reached the data (false: the database was
+    // away, and what they answered means nothing).
+    virtual void beginCall() {}
     virtual bool reachable() const { return true; }
     virtual const std::string& lastError() const = 0;
 };

@@ -1,0 +1,268 @@
+#include "indexd/store/postgres_store.h"
+
+#include <set>
+
+namespace {
+
+// Names that differ only in a..z letter case or surrounding blanks are one
+// name; the key is made here as the SQLite store makes it, bytes untouched
+// beyond that (no locale takes part).
+#define NAME_KEY(p) "translate(btrim(" p ", E' \\t'), 'abcdefghijklmnopqrstuvwxyz', 'ABCDEFGHIJKLMNOPQRSTUVWXYZ')"
+
+// Each step brings the tables from one version to the next; a database
+// made by an older server is brought up to date, and one made by a newer
+// server is left alone.
+const char* const kUpgrades[] = {
+    R"sql(
+CREATE TABLE users (
+    id bigserial NOT NULL,
+    name text PRIMARY KEY,
+    name_key text NOT NULL,
+    email text NOT NULL,
+    password_hash text NOT NULL,
+    city text NOT NULL,
+    sex text NOT NULL,
+    created timestamptz NOT NULL DEFAULT now()
+);
+CREATE INDEX users_by_key ON users (name_key, id);
+CREATE TABLE requests (
+    id bigserial NOT NULL,
+    requester text NOT NULL,
+    owner text NOT NULL,
+    file text NOT NULL,
+    size text NOT NULL,
+    ftp text NOT NULL,
+    created timestamptz NOT NULL DEFAULT now(),
+    PRIMARY KEY (requester, owner, file)
+);
+CREATE INDEX requests_by_owner ON requests (owner, id);
+CREATE INDEX requests_by_file ON requests (file);
+CREATE TABLE online (
+    name text PRIMARY KEY,
+    front_end text NOT NULL,
+    generation bigint NOT NULL,
+    previous text
+);
+CREATE INDEX online_by_front_end ON online (front_end);
+CREATE TABLE front_ends (
+    id text PRIMARY KEY,
+    name text NOT NULL,
+    city text NOT NULL,
+    address text NOT NULL,
+    link text NOT NULL,
+    users integer NOT NULL,
+    lease_until timestamptz NOT NULL
+);
+CREATE TABLE chat (
+    id bigserial PRIMARY KEY,
+    nick text NOT NULL,
+    text text NOT NULL,
+    posted timestamptz NOT NULL DEFAULT now()
+);
+)sql",
+};
+constexpr int kVersion = sizeof kUpgrades / sizeof kUpgrades[0];
+
+std::vector<PgConnection::Statement> Statements() {
+    return {
+        {"find_user", "SELECT name, email, password_hash, city, sex FROM users WHERE name = $1"},
+        {"find_user_by_key",
+         "SELECT name, email, password_hash, city, sex FROM users WHERE name_key = $1 ORDER BY id LIMIT 1"},
+        {"add_user", "INSERT INTO users (name, name_key, email, password_hash, city, sex) VALUES ($1::text, " NAME_KEY(
+                         "$1::text") ", $2, $3, $4, $5) ON CONFLICT (name) DO NOTHING"},
+        {"update_profile", "UPDATE users SET email = $2, city = $3, sex = $4 WHERE name = $1"},
+        {"count_users", "SELECT count(*) FROM users"},
+        {"insert_request",
+         "INSERT INTO requests (requester, owner, file, size, ftp) VALUES ($1, $2, $3, $4, $5) "
+         "ON CONFLICT (requester, owner, file) DO UPDATE SET size = excluded.size, ftp = excluded.ftp"},
+        {"delete_request", "DELETE FROM requests WHERE requester = $1 AND owner = $2 AND file = $3"},
+        {"requests_by",
+         "SELECT requester, owner, file, size, ftp FROM requests WHERE requester = $1 ORDER BY created, id"},
+        {"requests_for",
+         "SELECT requester, owner, file, size, ftp FROM requests WHERE owner = $1 ORDER BY created, id"},
+        {"count_requests_by", "SELECT count(*) FROM requests WHERE requester = $1"},
+        {"count_requests_for", "SELECT count(*) FROM requests WHERE owner = $1"},
+        {"count_requests_between", "SELECT count(*) FROM requests WHERE owner = $1 AND requester = $2"},
+        {"file_requested", "SELECT 1 FROM requests WHERE file = $1 LIMIT 1"},
+        // The row is locked by the update, so of two logins at once the
+        // second sees the first as the holder it takes the name from.
+        {"claim_online",
+         "WITH claimed AS (INSERT INTO online AS o (name, front_end, generation) VALUES ($1, $2, 1) "
+         "ON CONFLICT (name) DO UPDATE SET previous = o.front_end, front_end = excluded.front_end, "
+         "generation = o.generation + 1 RETURNING generation, previous) "
+         "SELECT generation, previous, CASE WHEN previous IS NOT NULL AND previous <> $2 THEN "
+         "pg_notify('sondrel_online', previous || '|' || generation || '|' || $1) END FROM claimed"},
+        {"release_online", "DELETE FROM online WHERE name = $1 AND front_end = $2 AND generation = $3::bigint"},
+        {"online_at", "SELECT name, generation FROM online WHERE front_end = $1"},
+        {"hold_online",
+         "WITH held AS (INSERT INTO online (name, front_end, generation) VALUES ($1, $2, $3::bigint) "
+         "ON CONFLICT (name) DO NOTHING RETURNING front_end) "
+         "SELECT front_end FROM online WHERE name = $1 UNION ALL SELECT front_end FROM held"},
+    };
+}
+
+}  // namespace
+
+bool PostgresStore::Prepare(const std::string& conninfo, std::string& error) {
+    PgConnection db(conninfo, {});
+    if (!db.ensure()) {
+        error = db.lastError();
+        return false;
+    }
+    auto fail = [&](const std::string& what) {
+        error = what + ": " + db.lastError();
+        db.execute("ROLLBACK");
+        return false;
+    };
+    // Several front ends may start at once: one of them sets the tables up.
+    if (!db.execute("BEGIN") || !db.execute("SELECT pg_advisory_xact_lock(815201)"))
+        return fail("cannot lock the schema");
+    if (!db.execute("CREATE TABLE IF NOT EXISTS sondrel_schema (version integer NOT NULL)"))
+        return fail("cannot make the schema table");
+    std::optional<PgResult> v =
+        db.query("SELECT coalesce(max(version), 0), current_setting('server_encoding') FROM sondrel_schema");
+    if (!v || v->rows() != 1) return fail("cannot read the schema version");
+    if (v->text(0, 1) != "SQL_ASCII") {
+        error = "the database's encoding is " + v->text(0, 1) +
+                "; it must be SQL_ASCII (CREATE DATABASE ... ENCODING 'SQL_ASCII' LC_COLLATE 'C' LC_CTYPE 'C' "
+                "TEMPLATE template0): the clients' texts are bytes in their own code page";
+        db.execute("ROLLBACK");
+        return false;
+    }
+    const long long have = v->integer(0, 0).value_or(0);
+    if (have > kVersion) {
+        error = "the database was set up by a newer server (schema " + std::to_string(have) + ", this one knows " +
+                std::to_string(kVersion) + ")";
+        db.execute("ROLLBACK");
+        return false;
+    }
+    for (long long step = have; step < kVersion; ++step)
+        if (!db.execute(kUpgrades[step])) return fail("cannot upgrade the schema to " + std::to_string(step + 1));
+    if (have < kVersion && (!db.execute("DELETE FROM sondrel_schema") ||
+                            !db.execute("INSERT INTO sondrel_schema VALUES (" + std::to_string(kVersion) + ")")))
+        return fail("cannot note the schema version");
+    if (!db.execute("COMMIT")) return fail("cannot set up the schema");
+    return true;
+}
+
+bool PostgresStore::ForgetFrontEnd(const std::string& conninfo, const std::string& frontEnd, std::string& error) {
+    PgConnection db(conninfo, {{"forget", "DELETE FROM online WHERE front_end = $1"}});
+    if (!db.run("forget", {&frontEnd})) {
+        error = db.lastError();
+        return false;
+    }
+    return true;
+}
+
+PostgresStore::PostgresStore(const std::string& conninfo) : db_(conninfo, Statements()) {}
+
+std::optional<PgResult> PostgresStore::run(const std::string& name, const std::vector<const std::string*>& values) {
+    std::optional<PgResult> r = db_.run(name, values);
+    if (!r && !db_.reachable()) reached_ = false;
+    return r;
+}
+
+std::optional<UserRecord> PostgresStore::findOne(const std::string& statement, const std::string& value) {
+    std::optional<PgResult> r = run(statement, {&value});
+    if (!r || r->rows() == 0 || r->columns() < 5) return std::nullopt;
+    return UserRecord{r->text(0, 0), r->text(0, 1), r->text(0, 2), r->text(0, 3), r->text(0, 4)};
+}
+
+std::optional<UserRecord> PostgresStore::findUser(const std::string& name) {
+    return findOne("find_user", name);
+}
+
+std::optional<UserRecord> PostgresStore::findUserByKey(const std::string& key) {
+    return findOne("find_user_by_key", key);
+}
+
+bool PostgresStore::addUser(const UserRecord& u) {
+    std::optional<PgResult> r = run("add_user", {&u.name, &u.email, &u.passwordHash, &u.city, &u.sex});
+    return r && r->changed() == 1;
+}
+
+void PostgresStore::updateProfile(const UserRecord& u) {
+    run("update_profile", {&u.name, &u.email, &u.city, &u.sex});
+}
+
+size_t PostgresStore::count(const std::string& statement, const std::vector<const std::string*>& values) {
+    std::optional<PgResult> r = run(statement, values);
+    if (!r || r->rows() == 0) return 0;
+    return static_cast<size_t>(r->integer(0, 0).value_or(0));
+}
+
+size_t PostgresStore::userCount() {
+    return count("count_users", {});
+}
+
+bool PostgresStore::insertRequest(const FileRequest& q) {
+    return run("insert_request", {&q.requester, &q.owner, &q.file, &q.size, &q.ftp}).has_value();
+}
+
+bool PostgresStore::deleteRequest(const std::string& requester, const std::string& owner, const std::string& file) {
+    std::optional<PgResult> r = run("delete_request", {&requester, &owner, &file});
+    return r && r->changed() > 0;
+}
+
+std::vector<FileRequest> PostgresStore::requests(const std::string& statement, const std::string& key) {
+    std::vector<FileRequest> list;
+    std::optional<PgResult> r = run(statement, {&key});
+    if (!r || r->columns() < 5) return list;
+    for (int i = 0; i < r->rows(); ++i)
+        list.push_back({r->text(i, 0), r->text(i, 1), r->text(i, 2), r->text(i, 3), r->text(i, 4)});
+    return list;
+}
+
+std::vector<FileRequest> PostgresStore::requestsBy(const std::string& requester) {
+    return requests("requests_by", requester);
+}
+
+std::vector<FileRequest> PostgresStore::requestsFor(const std::string& owner) {
+    return requests("requests_for", owner);
+}
+
+size_t PostgresStore::countRequestsBy(const std::string& requester) {
+    return count("count_requests_by", {&requester});
+}
+
+size_t PostgresStore::countRequestsFor(const std::string& owner, const std::string* requester) {
+    return requester ? count("count_requests_between", {&owner, requester}) : count("count_requests_for", {&owner});
+}
+
+bool PostgresStore::fileRequested(const std::string& file) {
+    std::optional<PgResult> r = run("file_requested", {&file});
+    return r && r->rows() > 0;
+}
+
+std::optional<OnlineClaim> PostgresStore::claimOnline(const std::string& name, const std::string& frontEnd) {
+    std::optional<PgResult> r = run("claim_online", {&name, &frontEnd});
+    if (!r || r->rows() != 1) return std::nullopt;
+    OnlineClaim claim;
+    claim.generation = r->integer(0, 0).value_or(0);
+    if (!r->isNull(0, 1) && r->text(0, 1) != frontEnd) claim.previous = r->text(0, 1);
+    return claim;
+}
+
+void PostgresStore::releaseOnline(const std::string& name, const std::string& frontEnd, long long generation) {
+    const std::string g = std::to_string(generation);
+    run("release_online", {&name, &frontEnd, &g});
+}
+
+std::vector<std::string> PostgresStore::confirmOnline(const std::string& frontEnd,
+                                                      const std::vector<std::pair<std::string, long long>>& held) {
+    std::vector<std::string> lost;
+    std::optional<PgResult> rows = run("online_at", {&frontEnd});
+    if (!rows) return lost;
+    std::set<std::pair<std::string, long long>> mine(held.begin(), held.end());
+    for (int i = 0; i < rows->rows(); ++i) {
+        const std::pair<std::string, long long> row{rows->text(i, 0), rows->integer(i, 1).value_or(-1)};
+        if (!mine.count(row)) releaseOnline(row.first, frontEnd, row.second);
+    }
+    for (const auto& [name, generation] : held) {
+        const std::string g = std::to_string(generation);
+        std::optional<PgResult> r = run("hold_online", {&name, &frontEnd, &g});
+        if (!r) return {};
+        if (r->rows() > 0 && r->text(0, 0) != frontEnd) lost.push_back(name);
+    }
+    return lost;
+}

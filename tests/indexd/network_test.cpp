@@ -1,0 +1,221 @@
+// Several index servers as one network over a PostgreSQL database of the
+// test's own: accounts, who is online, requests and searches across front
+// ends, the server index from the leases, and what a database that goes
+// away does to logins, requests and sessions.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "running_index_server.h"
+#include "support/loopback.h"
+#include "support/postgres_server.h"
+#include "support/sandbox.h"
+#include "support/wait.h"
+#include "wire_client.h"
+
+namespace {
+
+std::string Line(const std::string& user, const std::string& artist, const std::string& song, const std::string& file) {
+    return PostLine("ftp.example", user, {artist, song, "", "1999", "128", "4000000", "", file, "/home/" + user + "/"});
+}
+
+std::string Query(const std::string& text, const std::string& own, const std::string& count = "50") {
+    return "230 SEARCH|" + text + "|NONE|NONE|NONE|NONE|NONE|" + count + "|NONE|" + own + "|";
+}
+
+std::string Post(WireClient& c, const std::vector<std::string>& lines) {
+    std::string content;
+    for (const std::string& line : lines) content += line + "\r\n";
+    c.sendBlock(content);
+    return c.readBlock().value_or("(none)");
+}
+
+std::string Ask(WireClient& c, const std::string& line, int timeoutMs = 10000) {
+    c.sendLine(line);
+    return c.readAnswer(timeoutMs).value_or("(none)");
+}
+
+std::string HttpGet(const std::string& address, const std::string& path) {
+    WireClient web(address, 8080);
+    web.send("GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n");
+    const std::string all = web.readAll();
+    const size_t body = all.find("\r\n\r\n");
+    return body == std::string::npos ? all : all.substr(body + 4);
+}
+
+class Network : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(pg.running()) << pg.error(); }
+
+    // Front end i (from 0) on a loopback address of its own.
+    RunningIndexServer& frontEnd(size_t i) {
+        while (servers.size() <= i) servers.emplace_back();
+        if (!servers[i]) {
+            const std::string address = TestLoopbackAddress(static_cast<int>(i) + 1);
+            servers[i] = std::make_unique<RunningIndexServer>(address, sandbox.path("unused.db"), [&](ServerConfig& c) {
+                c.cluster = pg.conninfo();
+                c.ftpServers = {"ftp.example"};
+                c.name = "Sondrel " + std::to_string(i + 1);
+                c.city = "City" + std::to_string(i + 1);
+            });
+            EXPECT_TRUE(servers[i]->started()) << servers[i]->error();
+        }
+        return *servers[i];
+    }
+    std::string address(size_t i) { return frontEnd(i).config().address; }
+    // Front ends 0 .. n-1, each listing all of them in its server index.
+    void network(size_t n) {
+        for (size_t i = 0; i < n; ++i) frontEnd(i);
+        for (size_t i = 0; i < n; ++i) {
+            ASSERT_TRUE(
+                WaitUntil([&] { return Count(HttpGet(address(i), "/pelkor/servlist.txt"), '\n') == 3 * n; }, 20000))
+                << HttpGet(address(i), "/pelkor/servlist.txt");
+            // Linked with every other one.
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    size_t links = 0;
+                    for (const std::string& line : frontEnd(i).log())
+                        if (line.find("network: linked with") != std::string::npos) ++links;
+                    return links >= n - 1;
+                },
+                20000));
+        }
+    }
+    std::unique_ptr<WireClient> loggedIn(size_t i, const std::string& name, const std::string& password = "pw") {
+        auto c = std::make_unique<WireClient>(address(i), 1500);
+        EXPECT_EQ(c->logIn(name, password).value_or("(none)"), "USER OK") << name << " on " << i;
+        return c;
+    }
+    static size_t Count(const std::string& text, char c) {
+        return static_cast<size_t>(std::count(text.begin(), text.end(), c));
+    }
+
+    PostgresServer pg;
+    Sandbox sandbox;
+    std::vector<std::unique_ptr<RunningIndexServer>> servers;
+};
+
+TEST_F(Network, AnAccountMadeOnOneFrontEndLogsInOnAnotherAndTakesTheSessionOver) {
+    network(2);
+    auto first = loggedIn(0, "Jonas", "secret");
+    // The name is the network's: the wrong password is wrong everywhere, a
+    // look-alike is taken everywhere.
+    {
+        WireClient wrong(address(1), 1500);
+        EXPECT_EQ(wrong.logIn("Jonas", "guess").value_or("(none)"), "USER DENIED wrong password");
+        WireClient alike(address(1), 1500);
+        EXPECT_EQ(alike.logIn(" jonas", "secret").value_or("(none)"), "USER DENIED name taken");
+    }
+    auto second = loggedIn(1, "Jonas", "secret");
+    EXPECT_EQ(first->readLine(10000).value_or("(none)"),
+              "404 Prisijungta-kitur (this name logged in from another computer)");
+    EXPECT_TRUE(first->waitForClose());
+    EXPECT_TRUE(frontEnd(1).logged("Jonas logged in from"));
+    // And back: the session on the second front end is taken over in turn.
+    auto third = loggedIn(0, "Jonas", "secret");
+    EXPECT_EQ(second->readLine(10000).value_or("(none)"),
+              "404 Prisijungta-kitur (this name logged in from another computer)");
+    EXPECT_EQ(pg.sql("SELECT front_end FROM online WHERE name = 'Jonas'"), address(0));
+}
+
+TEST_F(Network, ASearchOnOneFrontEndIsAnsweredByAllInResultOrderAndCount) {
+    network(3);
+    auto jonas = loggedIn(0, "jonas");
+    auto petras = loggedIn(1, "petras");
+    auto ona = loggedIn(2, "ona");
+    ASSERT_EQ(Post(*jonas, {Line("jonas", "Queen", "Innuendo", "q1.mp3"), Line("jonas", "Antis", "Zuvedra", "a1.mp3")}),
+              "DATA OK");
+    ASSERT_EQ(Post(*petras, {Line("petras", "queen", "Bicycle", "q2.mp3"), Line("petras", "Foje", "Laikas", "f1.mp3")}),
+              "DATA OK");
+    ASSERT_EQ(Post(*ona, {Line("ona", "Antis", "Zuvedra", "a2.mp3"), Line("ona", "Bix", "Zodis", "b1.mp3")}),
+              "DATA OK");
+    // The order a single server gives: artist, song (letter case folded), owner, file.
+    const std::string all =
+        "ftp.example|jonas|Antis|Zuvedra|NULL|1999|128|4000000|NULL|a1.mp3|\r\n"
+        "ftp.example|ona|Antis|Zuvedra|NULL|1999|128|4000000|NULL|a2.mp3|\r\n"
+        "ftp.example|ona|Bix|Zodis|NULL|1999|128|4000000|NULL|b1.mp3|\r\n"
+        "ftp.example|petras|Foje|Laikas|NULL|1999|128|4000000|NULL|f1.mp3|\r\n"
+        "ftp.example|petras|queen|Bicycle|NULL|1999|128|4000000|NULL|q2.mp3|\r\n"
+        "ftp.example|jonas|Queen|Innuendo|NULL|1999|128|4000000|NULL|q1.mp3|\r\n";
+    for (size_t i = 0; i < 3; ++i) {
+        WireClient s(address(i), 1600);
+        EXPECT_EQ(Ask(s, Query("NONE", "nobody")), all) << "asked on " << i;
+        // count is the whole answer's, and the asker's own files are not listed.
+        EXPECT_EQ(Ask(s, Query("NONE", "nobody", "3")),
+                  all.substr(0, all.find("f1.mp3")).substr(0, all.find("b1.mp3|\r\n") + 9))
+            << "asked on " << i;
+        EXPECT_EQ(Ask(s, Query("queen", "jonas")),
+                  "ftp.example|petras|queen|Bicycle|NULL|1999|128|4000000|NULL|q2.mp3|\r\n");
+    }
+}
+
+TEST_F(Network, ARequestMadeOnOneFrontEndIsInTheOwnersUploadListOnAnother) {
+    network(2);
+    auto owner = loggedIn(0, "jonas");
+    ASSERT_EQ(Post(*owner, {Line("jonas", "Queen", "Innuendo", "q1.mp3")}), "DATA OK");
+    auto requester = loggedIn(1, "petras");
+    EXPECT_EQ(Ask(*requester, "230 REQUEST|INSERT|petras|jonas|q1.mp3|4000000|ftp.example|"), "REQUEST OK");
+    EXPECT_EQ(Ask(*owner, "230 UPLOADLIST"), "ftp.example:q1.mp3:4000000:petras\r\n");
+    EXPECT_EQ(Ask(*requester, "230 DOWNLOADLIST"), "ftp.example:q1.mp3:4000000:jonas\r\n");
+    EXPECT_EQ(Ask(*requester, "230 REQUEST|DELETE|petras|jonas|q1.mp3|4000000|ftp.example|"), "REQUEST OK");
+    EXPECT_EQ(Ask(*owner, "230 UPLOADLIST"), "");
+}
+
+TEST_F(Network, TheServerIndexListsTheLiveFrontEndsAndTheChatIsOne) {
+    network(2);
+    const std::string index = HttpGet(address(1), "/pelkor/servlist.txt");
+    EXPECT_EQ(index, "Sondrel 1\nCity1\n" + address(0) + "\nSondrel 2\nCity2\n" + address(1) + "\n" == index
+                         ? index
+                         : "Sondrel 2\nCity2\n" + address(1) + "\nSondrel 1\nCity1\n" + address(0) + "\n");
+    {
+        WireClient web(address(0), 8080);
+        const std::string body = "nick=Jonas&text=labas";
+        web.send("POST /kelmo/send HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+                 body);
+        EXPECT_NE(web.readAll().find("200 OK"), std::string::npos);
+    }
+    EXPECT_TRUE(WaitUntil(
+        [&] { return HttpGet(address(1), "/kelmo/messages?after=0").find("labas") != std::string::npos; }, 10000));
+    // A front end that stops is gone from the other's index.
+    servers[0]->stop();
+    EXPECT_TRUE(WaitUntil(
+        [&] { return HttpGet(address(1), "/pelkor/servlist.txt") == "Sondrel 2\nCity2\n" + address(1) + "\n"; },
+        10000));
+}
+
+TEST_F(Network, WhileTheDatabaseIsAwayLoginsAndRequestsArePutOffAndSessionsGoOn) {
+    network(2);
+    auto jonas = loggedIn(0, "jonas");
+    ASSERT_EQ(Post(*jonas, {Line("jonas", "Queen", "Innuendo", "q1.mp3")}), "DATA OK");
+    auto petras = loggedIn(1, "petras");
+    EXPECT_EQ(Ask(*petras, "230 REQUEST|INSERT|petras|jonas|q1.mp3|4000000|ftp.example|"), "REQUEST OK");
+    ASSERT_TRUE(pg.stop("immediate")) << pg.error();
+    // Searches and open sessions go on.
+    WireClient s(address(1), 1600);
+    EXPECT_EQ(Ask(s, Query("queen", "petras")),
+              "ftp.example|jonas|Queen|Innuendo|NULL|1999|128|4000000|NULL|q1.mp3|\r\n");
+    EXPECT_NE(Ask(*jonas, "230 HELLO").find("prisijungusiu vartotoju"), std::string::npos);
+    {
+        WireClient late(address(0), 1500);
+        ASSERT_EQ(late.readLine().value_or("").substr(0, 4), "201 ");
+        EXPECT_EQ(Ask(late, "230 USERDATA ona:ona@example.org:pw:Vilnius:1"), "402 Server is busy");
+        EXPECT_TRUE(late.waitForClose());
+    }
+    EXPECT_EQ(Ask(*petras, "230 REQUEST|INSERT|petras|jonas|other.mp3|4000000|ftp.example|"), "402 Server is busy");
+    ASSERT_TRUE(pg.start()) << pg.error();
+    // Back: nothing committed is lost, and logins are taken again.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            WireClient again(address(0), 1500);
+            return again.logIn("ona", "pw").value_or("") == "USER OK";
+        },
+        30000));
+    EXPECT_EQ(Ask(*jonas, "230 UPLOADLIST"), "ftp.example:q1.mp3:4000000:petras\r\n");
+    EXPECT_EQ(pg.sql("SELECT count(*) FROM users"), "3");
+    // The names online are held again where they are.
+    EXPECT_TRUE(
+        WaitUntil([&] { return pg.sql("SELECT front_end FROM online WHERE name = 'jonas'") == address(0); }, 20000));
+}
+
+}  // namespace
