@@ -41,6 +41,7 @@
 #include "indexd/ports/search_handler.h"
 #include "indexd/ports/server_state.h"
 #include "indexd/store/store.h"
+#include "indexd/store/store_calls.h"
 #include "protocol/block_codec.h"
 #include "support/generated_catalogue.h"
 
@@ -70,8 +71,9 @@ void BM_RepeatedWordSearch(benchmark::State& state) {
     auto store = Store::Open(":memory:", error);
     ServerConfig config;
     PasswordWorker passwords(PasswordWorker::Minimal(), 0);
+    InlineStoreCalls calls(*store);
     ServerState server(
-        config, [](const std::string&) {}, *store, passwords);
+        config, [](const std::string&) {}, calls, passwords);
     server.catalogue.logIn("mallory");
     std::vector<SharedFile> files;
     for (int i = 0; i < state.range(0); ++i)
