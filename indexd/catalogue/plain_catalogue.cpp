@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "indexd/index/search_query.h"
+#include "text/alphabetical_order.h"
 #include "text/search_fold.h"
 
 void PlainCatalogue::logIn(const std::string& user) {
@@ -31,9 +32,10 @@ size_t PlainCatalogue::post(const std::string& user, std::vector<SharedFile> fil
     for (SharedFile& file : files) {
         Entry entry{std::move(file), {}, {}, {}, 0, 0, 0};
         const SharedFile& f = entry.file;
-        entry.artist = FoldForSearch(f.artist);
-        entry.song = FoldForSearch(f.song);
-        entry.folded = entry.artist + "\n" + entry.song + "\n" + FoldForSearch(f.album) + "\n" + FoldForSearch(f.file);
+        entry.artist = AlphabeticalKey(f.artist);
+        entry.song = AlphabeticalKey(f.song);
+        entry.folded = FoldForSearch(f.artist) + "\n" + FoldForSearch(f.song) + "\n" + FoldForSearch(f.album) + "\n" +
+                       FoldForSearch(f.file);
         entry.artistFirst = FoldedFirstChar(f.artist);
         entry.songFirst = FoldedFirstChar(f.song);
         entry.albumFirst = FoldedFirstChar(f.album);
@@ -79,8 +81,9 @@ std::vector<SearchHit> PlainCatalogue::search(const SearchQuery& query) const {
     } else {
         for (const auto& [user, shelf] : users_) collect(user, shelf.files);
     }
-    // Results come sorted by artist, then song, then owner, so a query gives
-    // the same answer whoever logged in first.
+    // Results come sorted by artist, then song, as people read them
+    // (text/alphabetical_order.h), then owner, so a query gives the same
+    // answer whoever logged in first.
     auto before = [](const Found& a, const Found& b) {
         if (int c = a.entry->artist.compare(b.entry->artist)) return c < 0;
         if (int c = a.entry->song.compare(b.entry->song)) return c < 0;

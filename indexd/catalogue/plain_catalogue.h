@@ -29,7 +29,7 @@ public:
 private:
     struct Entry {
         SharedFile file;
-        std::string artist, song;  // folded, for the order
+        std::string artist, song;  // alphabetical keys, for the order
         std::string folded;        // artist, song, album and file name, folded, for the text search
         char32_t artistFirst, songFirst, albumFirst;
     };

@@ -28,16 +28,16 @@ FileIndex::FileIndex(size_t compactAfter, SearchTuning tuning)
       tuning_(tuning),
       hot_(tuning.hotWords) {}
 
-FileIndex::TextKey FileIndex::KeyOfText(std::string_view folded) {
-    return {BytesKey(folded, 0), BytesKey(folded, 8)};
+FileIndex::TextKey FileIndex::KeyOfText(std::string_view key) {
+    return {BytesKey(key, 0), BytesKey(key, 8)};
 }
 
 bool FileIndex::beforeAlike(const File& x, const File& y) const {
     if (x.artistForm != y.artistForm)
-        if (int c = Compare(texts_[x.artist].folded, texts_[y.artist].folded)) return c < 0;
+        if (int c = Compare(texts_.key(x.artist), texts_.key(y.artist))) return c < 0;
     if (x.songKey != y.songKey) return x.songKey < y.songKey;
     if (x.songForm != y.songForm)
-        if (int c = Compare(texts_[x.song].folded, texts_[y.song].folded)) return c < 0;
+        if (int c = Compare(texts_.key(x.song), texts_.key(y.song))) return c < 0;
     if (x.owner != y.owner) {
         if (userKeys_[x.owner] != userKeys_[y.owner]) return userKeys_[x.owner] < userKeys_[y.owner];
         return shelves_[x.owner]->user < shelves_[y.owner]->user;
@@ -100,10 +100,11 @@ uint32_t FileIndex::add(uint32_t slot, const SharedFile& file, const uint64_t* h
     v.quality = take(values_, 5, &SharedFile::quality, valuesBefore, &FileValues::quality);
     v.size = take(values_, 6, &SharedFile::size, valuesBefore, &FileValues::size);
     v.comment = take(values_, 7, &SharedFile::comment, valuesBefore, &FileValues::comment);
-    f.artistKey = KeyOfText(texts_[f.artist].folded);
-    f.songKey = KeyOfText(texts_[f.song].folded);
-    f.artistForm = texts_[f.artist].form;
-    f.songForm = texts_[f.song].form;
+    const InternedStrings::Order artist = texts_.ordered(f.artist), song = texts_.ordered(f.song);
+    f.artistKey = KeyOfText(artist.key);
+    f.songKey = KeyOfText(song.key);
+    f.artistForm = artist.form;
+    f.songForm = song.form;
     f.nameAt = static_cast<uint32_t>(shelf.names.size());
     f.nameLength = static_cast<uint32_t>(file.file.size());
     shelf.names += file.file;

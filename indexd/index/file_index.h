@@ -3,7 +3,7 @@
 // search: each distinct value once (interned), 32-bit file ids, the terms of
 // the searched texts with their files (term_index.h; each text's terms are
 // found once, text_terms.h), and every file in the order results are given
-// (artist, song, owner, file name). How a search is answered:
+// (artist, song, both as the alphabet has them, owner, file name). How a search is answered:
 // file_index_search.cpp.
 
 #include <cstddef>
@@ -18,11 +18,11 @@
 #include "indexd/index/hot_words.h"
 #include "indexd/index/id_hash_set.h"
 #include "indexd/index/interned_strings.h"
-#include "indexd/memory/mapped_table.h"
 #include "indexd/index/ordered_ids.h"
 #include "indexd/index/shared_file.h"
 #include "indexd/index/term_index.h"
 #include "indexd/index/text_terms.h"
+#include "indexd/memory/mapped_table.h"
 
 struct SearchQuery;
 
@@ -72,9 +72,10 @@ public:
 
 private:
     static constexpr uint32_t kGone = UINT32_MAX;
-    // The first sixteen bytes of a folded text, ordered as the texts are
-    // where they differ: texts that differ nearly always do within them
-    // (eight were too few for names that begin alike: "the", a long word).
+    // The first sixteen bytes of a text's alphabetical key
+    // (text/alphabetical_order.h), ordered as the texts are where they
+    // differ: texts that differ nearly always do within them (eight were too
+    // few for names that begin alike: "the", a long word).
     struct TextKey {
         uint64_t high, low;
         friend bool operator==(const TextKey&, const TextKey&) = default;
@@ -82,14 +83,14 @@ private:
             return a.high != b.high ? a.high < b.high : a.low < b.low;
         }
     };
-    static TextKey KeyOfText(std::string_view folded);
+    static TextKey KeyOfText(std::string_view key);
     // What the order and the text search read of a file, in one cache line
     // (the table is line-aligned): placing a file reads a dozen of them.
     struct alignas(64) File {
-        TextKey artistKey;              // of the folded artist, for a quick order
-        TextKey songKey;                // and of the folded song
+        TextKey artistKey;              // of the artist's alphabetical key, for a quick order
+        TextKey songKey;                // and of the song's
         uint32_t owner;                 // shelf slot; kGone once the file is gone
-        uint32_t artistForm, songForm;  // of the texts (interned_strings.h)
+        uint32_t artistForm, songForm;  // of the texts' keys (interned_strings.h)
         uint32_t artist, song, album;   // texts_
         uint32_t nameAt, nameLength;    // in the owner's names
     };

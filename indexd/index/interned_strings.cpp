@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "indexd/core/wire_text.h"
+#include "text/alphabetical_order.h"
 #include "text/search_fold.h"
 
 uint32_t InternedStrings::acquire(std::string_view raw) {
@@ -44,8 +45,8 @@ uint32_t InternedStrings::acquire(std::string_view raw, uint64_t hash) {
         } else {
             e.number = ParseDecimal(raw).value_or(kNoNumber);
         }
+        e.form = kNoForm;
         stored_[id] = e;
-        if (searchable_) stored_[id].form = acquireForm(id);
         index_.insert(hash, id);
     }
     ++stored_[id].refs;
@@ -59,18 +60,33 @@ void InternedStrings::release(uint32_t id) {
     index_.erase(HashBytes(raw(e)), id);
     garbage_ += e.rawLength;
     if (searchable_) {
-        releaseForm(id);
         if (e.folded.at != e.rawAt) garbage_ += e.folded.length;
+        if (e.form != kNoForm) {
+            garbage_ += key(e).size() + 1;
+            releaseForm(id);
+        }
     }
     e = Stored{};
     free_.push_back(id);
     packIfWasteful();
 }
 
+InternedStrings::Order InternedStrings::ordered(uint32_t id) {
+    if (stored_[id].form == kNoForm) {
+        AlphabeticalKeyInto(raw(stored_[id]), keyScratch_);
+        keyScratch_.push_back('\0');
+        const uint32_t at = keep(keyScratch_);
+        stored_[id].keyAt = at;
+        stored_[id].form = acquireForm(id);
+    }
+    const Stored& e = stored_[id];
+    return {key(e), e.form};
+}
+
 uint32_t InternedStrings::acquireForm(uint32_t id) {
-    const std::string_view folded = this->folded(stored_[id]);
-    const uint64_t hash = HashBytes(folded);
-    const uint32_t finder = formIndex_.find(hash, [&](uint32_t e) { return this->folded(stored_[e]) == folded; });
+    const std::string_view key = this->key(stored_[id]);
+    const uint64_t hash = HashBytes(key);
+    const uint32_t finder = formIndex_.find(hash, [&](uint32_t e) { return this->key(stored_[e]) == key; });
     if (finder != IdHashSet::kNone) {
         const uint32_t form = stored_[finder].form;
         ++forms_[form].refs;
@@ -92,7 +108,7 @@ uint32_t InternedStrings::acquireForm(uint32_t id) {
 void InternedStrings::releaseForm(uint32_t id) {
     Form& form = forms_[stored_[id].form];
     if (form.finder == id) {
-        formIndex_.erase(HashBytes(folded(stored_[id])), id);
+        formIndex_.erase(HashBytes(key(stored_[id])), id);
         form.finder = IdHashSet::kNone;
     }
     if (--form.refs == 0) freeForms_.push_back(stored_[id].form);
@@ -135,6 +151,11 @@ void InternedStrings::packIfWasteful() {
         if (e.refs == 0) continue;
         const uint32_t rawAt = e.rawAt;
         e.rawAt = keep(TextAt(old, rawAt, e.rawLength));
-        if (searchable_) e.folded.at = e.folded.at == rawAt ? e.rawAt : keep(TextAt(old, e.folded.at, e.folded.length));
+        if (!searchable_) continue;
+        e.folded.at = e.folded.at == rawAt ? e.rawAt : keep(TextAt(old, e.folded.at, e.folded.length));
+        if (e.form != kNoForm) {
+            const std::string_view key = BytesAt(old, e.keyAt);  // (to the zero byte)
+            e.keyAt = keep(std::string_view(key.data(), key.size() + 1));
+        }
     }
 }

@@ -1,10 +1,13 @@
 #pragma once
 // The values of the shared files, each distinct one stored once and counted:
 // many users share the same artists, albums, songs, years and hosts. A
-// searchable value also keeps its case-folded form and its folded first
-// character; a number value keeps what it reads as. The texts lie one after
-// another in blocks of their own (no allocation of each, the folded form
-// only when folding changes it), packed again once half their bytes are
+// searchable value also keeps its folded text (text/search_fold.h) and its
+// folded first character, and, once asked for (artists and songs, not
+// albums), its alphabetical key (text/alphabetical_order.h) and its form:
+// the values of one key have one form. A number value keeps what it reads
+// as. The texts lie one after another in blocks of their own (no allocation
+// of each, the folded text only when folding changes it), packed again once
+// half their bytes are
 // those of values no longer used. An entry names its texts by 32-bit places
 // in those blocks, so that it is 32 bytes: two to a cache line, and never
 // across two.
@@ -36,8 +39,9 @@ public:
         uint64_t number;
         uint32_t refs;
         char32_t first;  // folded first character, searchable values only
-        uint32_t form;   // searchable values only
+        uint32_t form;   // searchable values only, once ordered; else kNoForm
     };
+    static constexpr uint32_t kNoForm = UINT32_MAX;
     static constexpr uint64_t kNoNumber = UINT64_MAX;
     static constexpr uint32_t kNumberId = uint32_t(1) << 31;
     static bool IsNumber(uint32_t id) { return (id & kNumberId) && id != IdHashSet::kNone; }  // (no number is kNone)
@@ -72,6 +76,16 @@ public:
     }
     void release(uint32_t id);
 
+    // A searchable value's place in the alphabetical order: its key and its
+    // form, found the first time they are asked for.
+    struct Order {
+        std::string_view key;
+        uint32_t form;
+    };
+    Order ordered(uint32_t id);
+    // The key of a value ordered before.
+    std::string_view key(uint32_t id) const { return key(stored_[id]); }
+
     // A stored value (not one held as its number).
     Entry operator[](uint32_t id) const {
         const Stored& e = stored_[id];
@@ -97,7 +111,7 @@ private:
     // keeps its folded text.
     struct alignas(32) Stored {
         uint32_t rawAt, rawLength, refs;
-        uint32_t form;  // searchable values only
+        uint32_t form;  // searchable values only, once ordered
         union {
             struct {
                 uint32_t at, length;
@@ -105,6 +119,7 @@ private:
             uint64_t number;  // the others
         };
         char32_t first;  // searchable values only
+        uint32_t keyAt;  // the alphabetical key and a zero byte after it, once ordered
     };
     static_assert(sizeof(Stored) == 32);
     // Where a text is kept: the block (from the 18th bit on) and the place in it.
@@ -118,10 +133,11 @@ private:
     }
     std::string_view raw(const Stored& e) const { return TextAt(blocks_, e.rawAt, e.rawLength); }
     std::string_view folded(const Stored& e) const { return TextAt(blocks_, e.folded.at, e.folded.length); }
+    std::string_view key(const Stored& e) const { return BytesAt(blocks_, e.keyAt); }  // (to the zero byte)
     // Keeps the bytes; where they are kept.
     uint32_t keep(std::string_view bytes);
     void packIfWasteful();
-    // The form of a new value (taking a reference to it), and letting it go.
+    // The form of a value just given its key (taking a reference to it), and letting it go.
     uint32_t acquireForm(uint32_t id);
     void releaseForm(uint32_t id);
 
@@ -135,7 +151,8 @@ private:
     };
     std::vector<Form> forms_;
     std::vector<uint32_t> freeForms_;
-    IdHashSet formIndex_;  // by the folded text's hash: the forms' finders
+    IdHashSet formIndex_;  // by the key's hash: the forms' finders
+    std::string keyScratch_;
     std::vector<std::unique_ptr<char[]>> blocks_;
     uint32_t at_ = 0;  // the free bytes of the last block
     size_t left_ = 0;

@@ -153,6 +153,31 @@ TEST(SearchSemantics, NeverMoreThanAskedAndInArtistOrder) {
               SearchQuery::kMaxResults);
 }
 
+// Results come as people read an alphabetical list: by artist, then song,
+// Š after every S and Ž after every Z, letter case and code page aside.
+TEST(SearchSemantics, ResultsComeInTheOrderOfTheAlphabet) {
+    Catalogue c;
+    c.logIn("jonas");
+    c.post(
+        "jonas",
+        {File("Žemė", "Vakaras", "", "128", "1000", "1.mp3"), File("Zuikis", "Daina", "", "128", "1000", "2.mp3"),
+         File("Šalna", "Ryte", "", "128", "1000", "3.mp3"), File("Saulė", "Rytas", "", "128", "1000", "4.mp3"),
+         File("ŽEMĖ", "Šokis", "", "128", "1000", "5.mp3"), File("Žemė", "Sala", "", "128", "1000", "6.mp3"),
+         File("\xDE"
+              "em\xEB",
+              "Rytas", "", "128", "1000", "7.mp3"),  // Žemė, Windows-1257
+         File("Čiurlionis", "Jūra", "", "128", "1000", "8.mp3"), File("Cukrus", "Zirgas", "", "128", "1000", "9.mp3"),
+         File("Zeme", "Zvaigzde", "", "128", "1000", "10.mp3")},
+        true);
+    const auto q = SearchQuery::Parse(Search("NONE|NONE|NONE|NONE|NONE|NONE|50|NONE|x"));
+    std::vector<std::string> order;
+    for (const auto& hit : c.search(*q)) order.push_back(hit.file.file);
+    // Cukrus, Čiurlionis, Saulė, Šalna, Zeme, Zuikis, then Žemė's songs:
+    // Rytas, Sala, Šokis, Vakaras.
+    EXPECT_EQ(order, (std::vector<std::string>{"9.mp3", "8.mp3", "4.mp3", "3.mp3", "10.mp3", "2.mp3", "7.mp3", "6.mp3",
+                                               "5.mp3", "1.mp3"}));
+}
+
 TEST(SearchSemantics, ATextWithABarStillReadsTheFieldsAfterIt) {
     const auto q = SearchQuery::Parse("230 SEARCH|ac|dc|A|NONE|NONE|NONE|NONE|10|NONE|me|");
     ASSERT_TRUE(q);

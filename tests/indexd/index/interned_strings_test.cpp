@@ -1,5 +1,5 @@
-// Interned values read back as they came, folded and parsed, also after many
-// have gone and the texts of the rest were packed together again.
+// Interned values read back as they came, folded, ordered and parsed, also
+// after many have gone and the texts of the rest were packed together again.
 
 #include "indexd/index/interned_strings.h"
 
@@ -7,6 +7,8 @@
 
 #include <string>
 #include <vector>
+
+#include "text/alphabetical_order.h"
 
 namespace {
 
@@ -31,6 +33,7 @@ TEST(InternedStrings, ValuesReadAsTheyCameAfterMostHaveGoneAndTheRestArePacked) 
     constexpr int kCount = 100000;
     for (int i = 0; i < kCount; ++i) {
         ids.push_back(texts.acquire(Text(i)));
+        if (i % 3 == 0) texts.ordered(ids.back());  // an artist or a song; the others albums
         numberIds.push_back(numbers.acquire(Number(i)));
     }
     // A second reference to some: those stay when the first goes.
@@ -53,6 +56,9 @@ TEST(InternedStrings, ValuesReadAsTheyCameAfterMostHaveGoneAndTheRestArePacked) 
         } else {
             EXPECT_EQ(e.folded, Text(i));
         }
+        if (i % 3 == 0) {
+            EXPECT_EQ(texts.key(ids[i]), AlphabeticalKey(Text(i)));
+        }
         EXPECT_EQ(texts.acquire(Text(i)), ids[i]);  // found again, not stored twice
         EXPECT_EQ(numbers.text(numberIds[i]), Number(i));
         EXPECT_EQ(numbers.number(numberIds[i]), uint64_t(1000000 + i));
@@ -63,31 +69,37 @@ TEST(InternedStrings, ValuesReadAsTheyCameAfterMostHaveGoneAndTheRestArePacked) 
     EXPECT_EQ(texts[fresh].folded, "nauja daina");
 }
 
-// The order of files tells texts that fold alike by their forms: equal forms
-// must mean equal folded texts, however values come and go.
-TEST(InternedStrings, ValuesThatFoldAlikeShareAFormAndAFormIsNeverAnotherTexts) {
+// The order of files tells texts alike in the alphabet by their forms:
+// equal forms must mean equal keys, however values come and go.
+TEST(InternedStrings, ValuesAlikeInTheAlphabetShareAFormAndAFormIsNeverAnotherKeys) {
     InternedStrings texts(true);
     const uint32_t upper = texts.acquire("ŽALVARINIS"), title = texts.acquire("Žalvarinis");
-    const uint32_t other = texts.acquire("Naktis");
-    EXPECT_EQ(texts[upper].form, texts[title].form);
-    EXPECT_NE(texts[upper].form, texts[other].form);
+    const uint32_t other = texts.acquire("Naktis"), plain = texts.acquire("Zalvarinis");
+    const uint32_t album = texts.acquire("Albumas");
+    EXPECT_EQ(texts.ordered(upper).form, texts.ordered(title).form);
+    EXPECT_EQ(texts.key(upper), texts.key(title));
+    EXPECT_NE(texts.ordered(upper).form, texts.ordered(other).form);
+    // Z and Ž are letters of their own in the order, though the search folds them alike.
+    EXPECT_NE(texts.ordered(plain).form, texts[title].form);
+    EXPECT_EQ(texts[plain].folded, texts[title].folded);
+    EXPECT_EQ(texts[album].form, InternedStrings::kNoForm);  // never asked for
     // The first of the two goes: the other keeps the form, and no new text takes it.
     texts.release(upper);
     const uint32_t stays = texts[title].form;
     for (int i = 0; i < 1000; ++i) {
         const uint32_t id = texts.acquire("daina " + std::to_string(i));
-        EXPECT_NE(texts[id].form, stays);
+        EXPECT_NE(texts.ordered(id).form, stays);
         if (i % 2) texts.release(id);
     }
-    // One that comes now and folds alike may have a form of its own, but never a text's that differs.
+    // One that comes now and is alike may have a form of its own, but never a text's that differs.
     const uint32_t lower = texts.acquire("žalvarinis");
-    EXPECT_NE(texts[lower].form, texts[other].form);
-    EXPECT_EQ(texts[lower].folded, texts[title].folded);
+    EXPECT_NE(texts.ordered(lower).form, texts[other].form);
+    EXPECT_EQ(texts.key(lower), texts.key(title));
     // Once every value of a form is gone, the form may serve another text.
     texts.release(title);
     texts.release(lower);
     const uint32_t next = texts.acquire("NAKTIS");
-    EXPECT_EQ(texts[next].form, texts[other].form);
+    EXPECT_EQ(texts.ordered(next).form, texts[other].form);
 }
 
 }  // namespace
