@@ -126,6 +126,9 @@ def main():
     write("person", "crlf", b"Ona\r\n\r\nx\r\nKaunas\r\n0\r\nextra\r\n")
     write("options", "folder", b"DOWNLOADDIR;/srv/music/Downloaded\n")
     write("options", "two", b"\nOTHER;x\nDOWNLOADDIR;;/a;b\r\n")
+    write("settings_file", "friends", b"# the friends' server\nSONDREL_SERVER_INDEX_URL=http://192.0.2.10:8080/pelkor/servlist.txt\n"
+          b"  SONDREL_DRIVES = C=/srv/music;D=/data\r\n")
+    write("settings_file", "quotes", b"SONDREL_CHAT_URL=\"http://a/b\"\n; comment\nPATH=/x\nno equals\nSONDREL_FOLDER='~/M'\n")
     write("server_list", "index", SERVERS + HTTP_PIECE)
     write("archive", "archive", ARCHIVE)
     write("search_results", "results", RESULTS + b"\x02")  # sorted by the artist
