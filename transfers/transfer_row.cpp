@@ -16,7 +16,7 @@ std::vector<TListColumn> TransferColumns(const std::string& countCaption, TListC
             {Translate("TMainForm", "Online Laikas"), 80, A::Center},
             {Translate("TMainForm", "Greitis"), 80, A::Center},
             {Translate("TMainForm", "Status"), 80, statusAlign},
-            {Translate("TMainForm", "Priezastis"), 320, A::Left}};
+            {Translate("TMainForm", "Priezastis"), 480, A::Left}};
 }
 
 TListItem NewTransferRow(int id, const std::string& user, const std::string& fileName, std::int64_t size) {
