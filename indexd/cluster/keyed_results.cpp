@@ -3,11 +3,26 @@
 #include <algorithm>
 
 #include "indexd/core/wire_text.h"
-#include "text/search_fold.h"
+#include "text/alphabetical_order.h"
 
 namespace {
 // A result line's fields and the two keys before them, each followed by "|".
 constexpr size_t kResultFields = 10;
+
+// A text's alphabetical key as hex digits: they order as the key's bytes do
+// and hold none of the link line's separators.
+std::string HexKey(std::string_view text) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    const std::string key = AlphabeticalKey(text);
+    std::string hex;
+    hex.reserve(key.size() * 2);
+    for (const unsigned char b : key) {
+        hex += kDigits[b >> 4];
+        hex += kDigits[b & 15];
+    }
+    return hex;
+}
+
 }  // namespace
 
 bool ResultBefore(const KeyedResult& a, const KeyedResult& b) {
@@ -20,8 +35,8 @@ bool ResultBefore(const KeyedResult& a, const KeyedResult& b) {
 KeyedResult KeyedOf(const SearchHit& hit) {
     const SharedFile& f = hit.file;
     KeyedResult r;
-    r.artist = WithoutSeparators(FoldForSearch(f.artist), "|\r\n");
-    r.song = WithoutSeparators(FoldForSearch(f.song), "|\r\n");
+    r.artist = HexKey(f.artist);
+    r.song = HexKey(f.song);
     r.user = *hit.user;
     r.file = f.file;
     for (const std::string* value :

@@ -1,8 +1,8 @@
 #pragma once
 // Search results as they travel between front ends: each result line with
-// what orders it (the folded artist and song, then owner and file name, as
-// the catalogue orders its answer), so that the answers of several front
-// ends merge into the one answer a single server would give.
+// what orders it (the artist's and the song's alphabetical keys, then owner
+// and file name, as the catalogue orders its answer), so that the answers of
+// several front ends merge into the one answer a single server would give.
 
 #include <optional>
 #include <string>
@@ -12,7 +12,7 @@
 #include "indexd/index/shared_file.h"
 
 struct KeyedResult {
-    std::string artist, song;  // folded
+    std::string artist, song;  // alphabetical keys (text/alphabetical_order.h) as hex digits
     std::string user, file;
     std::string line;  // "host|user|artist|song|album|year|quality|size|comment|file|", no line end
 };

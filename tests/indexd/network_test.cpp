@@ -130,14 +130,19 @@ TEST_F(Network, ASearchOnOneFrontEndIsAnsweredByAllInResultOrderAndCount) {
               "DATA OK");
     ASSERT_EQ(Post(*ona, {Line("ona", "Antis", "Zuvedra", "a2.mp3"), Line("ona", "Bix", "Zodis", "b1.mp3")}),
               "DATA OK");
-    // The order a single server gives: artist, song (letter case folded), owner, file.
+    ASSERT_EQ(Post(*jonas, {Line("jonas", "Žemė", "Daina", "z1.mp3")}), "DATA OK");
+    ASSERT_EQ(Post(*petras, {Line("petras", "Zuikis", "Rytas", "z2.mp3")}), "DATA OK");
+    // The order a single server gives: artist, song (as the alphabet has
+    // them, letter case ignored: Ž after every Z), owner, file.
     const std::string all =
         "ftp.example|jonas|Antis|Zuvedra|NULL|1999|128|4000000|NULL|a1.mp3|\r\n"
         "ftp.example|ona|Antis|Zuvedra|NULL|1999|128|4000000|NULL|a2.mp3|\r\n"
         "ftp.example|ona|Bix|Zodis|NULL|1999|128|4000000|NULL|b1.mp3|\r\n"
         "ftp.example|petras|Foje|Laikas|NULL|1999|128|4000000|NULL|f1.mp3|\r\n"
         "ftp.example|petras|queen|Bicycle|NULL|1999|128|4000000|NULL|q2.mp3|\r\n"
-        "ftp.example|jonas|Queen|Innuendo|NULL|1999|128|4000000|NULL|q1.mp3|\r\n";
+        "ftp.example|jonas|Queen|Innuendo|NULL|1999|128|4000000|NULL|q1.mp3|\r\n"
+        "ftp.example|petras|Zuikis|Rytas|NULL|1999|128|4000000|NULL|z2.mp3|\r\n"
+        "ftp.example|jonas|Žemė|Daina|NULL|1999|128|4000000|NULL|z1.mp3|\r\n";
     for (size_t i = 0; i < 3; ++i) {
         WireClient s(address(i), 1600);
         EXPECT_EQ(Ask(s, Query("NONE", "nobody")), all) << "asked on " << i;
