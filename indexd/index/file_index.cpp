@@ -232,6 +232,30 @@ size_t FileIndex::post(const std::string& user, std::vector<SharedFile> files, b
     return taken;
 }
 
+size_t FileIndex::dropNewest(const std::string& user, const std::function<bool(const SharedFile&)>& more) {
+    auto it = users_.find(user);
+    if (it == users_.end()) return 0;
+    Shelf& shelf = *shelves_[it->second];
+    std::vector<uint32_t> dropped;
+    while (dropped.size() < shelf.files.size()) {
+        const uint32_t id = shelf.files[shelf.files.size() - 1 - dropped.size()];
+        if (!more(materialize(id))) break;
+        dropped.push_back(id);
+    }
+    if (dropped.empty()) return 0;
+    // Out of the order first, while every record still reads as it did when placed.
+    order_.erase(dropped);
+    for (uint32_t id : dropped) {
+        const size_t index = shelf.files.size() - 1;
+        shelf.byName.erase(HashBytes(name(files_[id])), static_cast<uint32_t>(index));
+        remove(id, false);
+        shelf.files.pop_back();
+    }
+    packNames(shelf);
+    compactIfWasteful();
+    return dropped.size();
+}
+
 void FileIndex::addTerms() {
     // The terms of the new files, all together (a file taken twice in the
     // batch is gone the first time: its terms are not needed). A text's

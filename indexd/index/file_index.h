@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -61,6 +62,11 @@ public:
     // (a file name already listed takes the new values: a rescan sends the
     // whole list again); the number of files taken.
     size_t post(const std::string& user, std::vector<SharedFile> files, bool replace);
+
+    // Drops the user's newest files, one at a time while `more` says so of
+    // the next one (the memory a user holding much gives to others); how
+    // many went.
+    size_t dropNewest(const std::string& user, const std::function<bool(const SharedFile&)>& more);
 
     std::vector<SearchHit> search(const SearchQuery& query) const;
     std::optional<SharedFile> find(const std::string& user, std::string_view fileName) const;

@@ -1,6 +1,7 @@
 #include "indexd/limits/list_budget.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "indexd/catalogue/catalogue.h"
 
@@ -25,16 +26,47 @@ void ListBudget::restart(const std::string& user, const std::string& host) {
     users_[user].host = host;
 }
 
-bool ListBudget::take(const std::string& user, size_t bytes) {
+ListBudget::Fit ListBudget::take(const std::string& user, size_t bytes) {
     auto it = users_.find(user);
-    if (it == users_.end()) return false;
+    if (it == users_.end()) return Fit::Refused;
     Share& share = it->second;
     size_t& fromHost = hosts_[share.host];
-    if (used_ + bytes > total_ || share.bytes + bytes > perUser_ || fromHost + bytes > perHost_) return false;
+    if (share.bytes + bytes > perUser_ || fromHost + bytes > perHost_) return Fit::Refused;
+    if (used_ + bytes > total_) return share.bytes + bytes <= fairShare() ? Fit::NeedsRoom : Fit::Refused;
     used_ += bytes;
     share.bytes += bytes;
     fromHost += bytes;
-    return true;
+    return Fit::Taken;
+}
+
+std::vector<std::pair<std::string, size_t>> ListBudget::givers(const std::string& taker, size_t bytes) const {
+    const size_t share = fairShare();
+    auto own = users_.find(taker);
+    const size_t held = own == users_.end() ? 0 : own->second.bytes;
+    if (held >= share) return {};
+    bytes = std::min(bytes, share - held);
+    // Those above their share, the largest first, brought down to one
+    // level: the highest that frees the bytes (or the share itself).
+    std::vector<std::pair<size_t, const std::string*>> above;
+    for (const auto& [name, s] : users_)
+        if (s.bytes > share && name != taker) above.push_back({s.bytes, &name});
+    std::sort(above.begin(), above.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    size_t level = share, prefix = 0;
+    for (size_t i = 0; i < above.size(); ++i) {
+        prefix += above[i].first;
+        // Bringing the first i+1 down to the next one's size (or the share)
+        // frees this much; the level that frees just the bytes lies above it.
+        const size_t next = i + 1 < above.size() ? above[i + 1].first : share;
+        level = next;
+        if (prefix - (i + 1) * next >= bytes) {
+            level = (prefix - bytes) / (i + 1);
+            break;
+        }
+    }
+    std::vector<std::pair<std::string, size_t>> plan;
+    for (const auto& [b, name] : above)
+        if (b > level) plan.push_back({*name, b - level});
+    return plan;
 }
 
 void ListBudget::giveBack(const std::string& user, size_t bytes) {

@@ -7,6 +7,7 @@
 
 #include "indexd/auth/password_worker.h"
 #include "indexd/core/wire_text.h"
+#include "indexd/ports/list_intake.h"
 #include "indexd/ports/server_state.h"
 #include "indexd/store/ftp_folder.h"
 #include "indexd/store/store.h"
@@ -487,8 +488,10 @@ void SessionHandler::enterOnline(const UserRecord& profile, const OnlineClaim& c
     state_.notLoggedIn.erase(connection_.id());
     state_.online[user_] = this;
     ++state_.presenceOf(connection_.peer()).sessions;
-    state_.searches.change([catalogue = &state_.catalogue, user = user_] { catalogue->logIn(user); });
-    state_.lists.restart(user_, connection_.peer());
+    state_.searches.change([state = &state_, user = user_, host = connection_.peer()] {
+        state->catalogue.logIn(user);
+        state->lists.restart(user, host);
+    });
     state_.log("session " + std::to_string(connection_.id()) + ": " + user_ + " logged in from " + connection_.peer() +
                (claim.previous.empty() ? "" : " (taken over from " + claim.previous + ")") + " (" +
                std::to_string(state_.usersOnline()) + " online)");
@@ -500,8 +503,10 @@ void SessionHandler::logOut() {
     auto it = state_.online.find(user_);
     if (it != state_.online.end() && it->second == this) {
         state_.online.erase(it);
-        state_.searches.change([catalogue = &state_.catalogue, user = user_] { catalogue->logOut(user); });
-        state_.lists.loggedOut(user_);
+        state_.searches.change([state = &state_, user = user_] {
+            state->catalogue.logOut(user);
+            state->lists.loggedOut(user);
+        });
         if (!state_.frontEnd.empty())
             state_.store.run([name = user_, frontEnd = state_.frontEnd,
                               g = generation_](Store& s) { s.releaseOnline(name, frontEnd, g); },
@@ -696,27 +701,6 @@ void SessionHandler::blockHeader(std::string_view argument) {
     if (!block_->begin(argument)) state_.log("session " + std::to_string(connection_.id()) + ": " + block_->fault());
 }
 
-size_t SessionHandler::fitInBudget(std::vector<SharedFile>& files) {
-    if (firstBatch_) state_.lists.restart(user_, connection_.peer());
-    size_t kept = 0;
-    for (size_t i = 0; i < files.size(); ++i) {
-        SharedFile& file = files[i];
-        // A file listed already is replaced, and gives its room back.
-        const std::optional<SharedFile> old = firstBatch_ ? std::nullopt : state_.catalogue.find(user_, file.file);
-        const size_t before = old ? ListBudget::Cost(*old) : 0;
-        if (!state_.lists.take(user_, ListBudget::Cost(file))) break;
-        state_.lists.giveBack(user_, before);
-        if (kept != i) files[kept] = std::move(file);
-        ++kept;
-    }
-    if (kept < files.size())
-        state_.log("memory: " + user_ + "'s list is at its share (" + std::to_string(state_.lists.ofUser(user_) >> 10) +
-                   " KiB, " + std::to_string(state_.lists.total() >> 20) + " MiB for all lists); " +
-                   std::to_string(files.size() - kept) + " files not taken");
-    files.resize(kept);
-    return kept;
-}
-
 void SessionHandler::blockEnd() {
     std::optional<std::string> content = block_->content();
     const std::string fault = block_->fault();
@@ -744,25 +728,32 @@ void SessionHandler::blockEnd() {
         file->host = state_.ftpFor(file->host);
         files.push_back(std::move(*file));
     }
-    const size_t offered = files.size();
-    const size_t fitting = fitInBudget(files);
     // The catalogue changes once no search runs; the answer waits for it.
     awaitingCatalogue_ = true;
     std::weak_ptr<bool> alive = alive_;
-    state_.searches.change([this, alive, catalogue = &state_.catalogue, user = user_, files = std::move(files),
-                            replace = firstBatch_, offered, fitting, skipped]() mutable {
-        const size_t taken = catalogue->post(user, std::move(files), replace);
-        if (!alive.expired()) posted(offered, fitting, taken, skipped);
+    state_.searches.change([this, alive, state = &state_, user = user_, host = connection_.peer(),
+                            files = std::move(files), first = firstBatch_, skipped]() mutable {
+        const ListIntake intake = TakeBatch(*state, user, host, std::move(files), first);
+        if (!alive.expired()) posted(intake, skipped);
     });
     firstBatch_ = false;
 }
 
-void SessionHandler::posted(size_t offered, size_t fitting, size_t taken, size_t skipped) {
+void SessionHandler::posted(const ListIntake& r, size_t skipped) {
     awaitingCatalogue_ = false;
-    state_.log(user_ + " shares " + std::to_string(taken) + " more files" +
-               (skipped ? " (" + std::to_string(skipped) + " lines unreadable)" : "") +
-               (fitting < offered ? " (over the memory share: " + std::to_string(offered - fitting) + ")" : "") +
-               (taken < fitting ? " (over the limit: " + std::to_string(fitting - taken) + ")" : ""));
-    answer("DATA OK");
+    state_.log(
+        user_ + " shares " + std::to_string(r.taken) + " more files" +
+        (skipped ? " (" + std::to_string(skipped) + " lines unreadable)" : "") +
+        (r.fitting < r.offered ? " (over the memory share: " + std::to_string(r.offered - r.fitting) + ")" : "") +
+        (r.taken < r.fitting ? " (over the limit: " + std::to_string(r.fitting - r.taken) + ")" : ""));
+    // "DATA OK" says the files were taken: one that was not is answered so.
+    if (r.taken == r.offered) {
+        answer("DATA OK");
+    } else {
+        const std::string why = r.fitting < r.offered ? "list memory full"
+                                                      : "at most " + std::to_string(kMaxFilesPerUser) + " files a user";
+        answer("DATA ERROR " + why + ": " + std::to_string(r.taken) + " of " + std::to_string(r.offered) +
+               " files taken");
+    }
     processLines();
 }

@@ -16,6 +16,7 @@
 struct FileRequest;
 struct OnlineClaim;
 class Store;
+struct ListIntake;
 struct ServerState;
 struct SharedFile;
 struct UserRecord;
@@ -70,9 +71,7 @@ private:
     void putOff(const std::string& what, const std::string& why);
     void blockHeader(std::string_view argument);
     void blockEnd();
-    void posted(size_t offered, size_t fitting, size_t taken, size_t skipped);
-    // Keeps the files of a batch that fit in the user's memory share; how many.
-    size_t fitInBudget(std::vector<SharedFile>& files);
+    void posted(const ListIntake& intake, size_t skipped);
 
     struct PendingLogin;
     void tryLogin(Clock::time_point now);
