@@ -30,3 +30,5 @@ if(SONDREL_WITH_GUI)
   file(INSTALL DESTINATION "${CMAKE_INSTALL_FULL_LIBEXECDIR}/sondrel" TYPE PROGRAM
        FILES "${SONDREL_DEPLOY_STAGE}/sondrel-desktop-launch")
 endif()
+# The stage was this install's own.
+file(REMOVE_RECURSE "${SONDREL_DEPLOY_STAGE}")
