@@ -10,6 +10,10 @@
 //  - logouts while a third of the users leave, the slowest being the
 //    index's renumbering of its files.
 // Each size runs in a child process of its own, so its memory is its own.
+// `distinct` is a catalogue of mostly distinct titles instead: 50 users x
+// 20,000 files, seven words a file (artist 2, song 3, album 2) from a
+// vocabulary of syllable-made words with a long tail, nearly every song
+// its own; its commonest word is in about half of all files.
 //
 //   catalogue_bench                 50,000 and 1 million files, both kinds
 //   catalogue_bench 10000000        that many files (1000 a user), both kinds
@@ -18,22 +22,26 @@
 //   catalogue_bench 10000000 scan   the plain scan only
 //   catalogue_bench 10000000 cold   the index only, keeping no word's files
 //                                   between searches (every search cold)
+//   catalogue_bench 1000000 distinct  the index only, over mostly distinct titles
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <type_traits>
+#include <unordered_set>
 #include <vector>
 
-#include "indexd/index/file_index.h"
 #include "indexd/catalogue/plain_catalogue.h"
+#include "indexd/index/file_index.h"
 #include "indexd/index/search_query.h"
 #include "support/generated_catalogue.h"
 #include "text/search_fold.h"
@@ -41,8 +49,73 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr size_t kFilesPerUser = 1000;
+size_t kFilesPerUser = 1000;
 FileIndex::SearchTuning gTuning;
+
+// Mostly distinct titles: every file's seven words drawn from a vocabulary
+// of syllable-made words (a Zipf-like long tail: the first word in about
+// half of the files, most words in a few), artists shared by some files.
+class DistinctTitles {
+public:
+    explicit DistinctTitles(uint64_t seed, size_t vocabulary = 400000) : random_(seed) {
+        static const char* const kSyllables[] = {"ža", "lva", "ri", "nis", "ka", "mo", "šu", "lė", "tu",  "rą",
+                                                 "pe", "ko",  "ų",  "dži", "au", "be", "st", "ro", "čia", "in",
+                                                 "gy", "va",  "ma", "ne",  "sa", "ū",  "la", "to", "xe",  "qu",
+                                                 "da", "vi",  "or", "un",  "el", "ai", "mi", "sk", "ty",  "po"};
+        std::unordered_set<std::string> seen;
+        while (words_.size() < vocabulary) {
+            std::string w;
+            const size_t n = 2 + pick(3);
+            for (size_t i = 0; i < n; ++i) w += kSyllables[pick(std::size(kSyllables))];
+            if (seen.insert(w).second) words_.push_back(std::move(w));
+        }
+    }
+
+    std::vector<SharedFile> distinctFiles(size_t count, const std::string& host = "ftp.example") {
+        std::vector<SharedFile> list;
+        std::unordered_set<std::string> names;
+        while (list.size() < count) {
+            SharedFile f;
+            f.host = host;
+            f.artist = title(2);
+            f.song = title(3);
+            f.album = title(2);
+            f.year = std::to_string(1960 + pick(65));
+            f.quality = "192";
+            f.size = std::to_string(2000000 + pick(9000000));
+            f.file = f.artist + " - " + f.song + ".mp3";
+            if (!names.insert(f.file).second) continue;
+            f.sizeBytes = std::stoull(f.size);
+            f.bitRate = 192;
+            list.push_back(std::move(f));
+        }
+        return list;
+    }
+    // The commonest words are the first ones.
+    const std::string& word() { return words_[pick(8)]; }
+    const std::string& rareWord() { return words_[words_.size() / 2 + pick(words_.size() / 2)]; }
+    size_t pick(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random_); }
+
+private:
+    // A rank with the first word in about half of the seven-word files.
+    size_t rank() {
+        const double u = std::uniform_real_distribution<double>(0, 1)(random_);
+        const auto r = static_cast<size_t>(std::pow(double(words_.size()) + 1, std::pow(u, 1.2))) - 1;
+        return r < words_.size() ? r : words_.size() - 1;
+    }
+    std::string title(size_t words) {
+        std::string t;
+        for (size_t i = 0; i < words; ++i) {
+            if (i) t += ' ';
+            std::string w = words_[rank()];
+            if (w[0] >= 'a' && w[0] <= 'z') w[0] = static_cast<char>(w[0] - 'a' + 'A');
+            t += w;
+        }
+        return t;
+    }
+    std::mt19937_64 random_;
+    std::vector<std::string> words_;
+};
 
 size_t ResidentBytes() {
     std::ifstream statm("/proc/self/statm");
@@ -74,12 +147,9 @@ std::string FirstWord(const std::string& text) {
     return folded.substr(0, folded.find(' '));
 }
 
-template <class Catalogue>
-void Run(size_t files, const char* kind, int searchesPerKind) {
+template <class Catalogue, class Source>
+void RunOn(Source& g, size_t files, const char* kind, int searchesPerKind) {
     const size_t users = std::max<size_t>(1, files / kFilesPerUser);
-    GeneratedCatalogue::Shape shape{std::min<size_t>(200000, 10000 + files / 20), std::max<size_t>(1000, files / 200),
-                                    std::max<size_t>(10000, files / 5)};
-    GeneratedCatalogue g(42, shape);
     const size_t before = ResidentBytes();
     const auto made = [] {
         if constexpr (std::is_same_v<Catalogue, FileIndex>)
@@ -175,6 +245,20 @@ void Run(size_t files, const char* kind, int searchesPerKind) {
     std::fflush(stdout);
 }
 
+template <class Catalogue>
+void Run(size_t files, const char* kind, int searchesPerKind) {
+    GeneratedCatalogue::Shape shape{std::min<size_t>(200000, 10000 + files / 20), std::max<size_t>(1000, files / 200),
+                                    std::max<size_t>(10000, files / 5)};
+    GeneratedCatalogue g(42, shape);
+    RunOn<Catalogue>(g, files, kind, searchesPerKind);
+}
+
+void RunDistinct(size_t files, const char* kind, int searchesPerKind) {
+    kFilesPerUser = 20000;
+    DistinctTitles g(42);
+    RunOn<FileIndex>(g, files, kind, searchesPerKind);
+}
+
 void InChild(void (*run)(size_t, const char*, int), size_t files, const char* kind, int searches) {
     const pid_t pid = fork();
     if (pid == 0) {
@@ -194,6 +278,10 @@ int main(int argc, char** argv) {
     const bool indexOnly = cold || (argc > 2 && std::strcmp(argv[2], "index") == 0);
     if (cold) gTuning.hotWords = 0;
     const bool scanOnly = argc > 2 && std::strcmp(argv[2], "scan") == 0;
+    if (argc > 2 && std::strcmp(argv[2], "distinct") == 0) {
+        InChild(RunDistinct, sizes[0], "index", 400);
+        return 0;
+    }
     for (size_t files : sizes) {
         if (!scanOnly) InChild(Run<FileIndex>, files, "index", 400);
         // The scan reads every file per search: fewer searches at the larger sizes.
