@@ -95,8 +95,10 @@ void TListView::Insert(int row, TListItem item) {
     }
     renumberFrom(block);
     endInsertRows();
-    if (selected_ >= row) {
-        ++selected_;
+    if (!selection_.empty() && selection_.back() >= row) {
+        for (int& r : selection_)
+            if (r >= row) ++r;
+        if (selected_ >= row) ++selected_;
         emit selectionChanged();
     }
 }
@@ -106,8 +108,10 @@ int TListView::UpperBound(const TListItem& item,
     int lo = 0, hi = Count();
     while (lo < hi) {
         const int mid = lo + (hi - lo) / 2;
-        if (less(item, Item(mid))) hi = mid;
-        else lo = mid + 1;
+        if (less(item, Item(mid)))
+            hi = mid;
+        else
+            lo = mid + 1;
     }
     return lo;
 }
@@ -120,11 +124,17 @@ void TListView::Delete(int row) {
     if (blocks_[block].empty()) blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(block));
     renumberFrom(std::min(block, blocks_.size()));
     endRemoveRows();
-    if (selected_ == row) {
-        selected_ = -1;
-        emit selectionChanged();
-    } else if (selected_ > row) {
-        --selected_;
+    if (!selection_.empty() && selection_.back() >= row) {
+        std::erase(selection_, row);
+        for (int& r : selection_)
+            if (r > row) --r;
+        // The current row gone, none is current: the form's handlers act on
+        // a current row only.
+        if (selected_ == row)
+            selected_ = -1;
+        else if (selected_ > row)
+            --selected_;
+        if (selected_ < 0) selection_.clear();
         emit selectionChanged();
     }
 }
@@ -135,8 +145,9 @@ void TListView::Clear() {
     blocks_.clear();
     renumberFrom(0);
     endResetModel();
-    if (selected_ != -1) {
+    if (selected_ != -1 || !selection_.empty()) {
         selected_ = -1;
+        selection_.clear();
         emit selectionChanged();
     }
 }
@@ -188,16 +199,34 @@ void TListView::Sort(const std::function<bool(const TListItem&, const TListItem&
     changePersistentIndexList(before, after);
     emit layoutChanged();
     const int newSelected = selected_ >= 0 ? newPosition[selected_] : -1;
-    if (newSelected != selected_) {
+    std::vector<int> moved;
+    for (int r : selection_) moved.push_back(newPosition[r]);
+    std::sort(moved.begin(), moved.end());
+    if (newSelected != selected_ || moved != selection_) {
         selected_ = newSelected;
+        selection_ = std::move(moved);
         emit selectionChanged();
     }
 }
 
 void TListView::setSelected(int row) {
     if (row < -1 || row >= Count()) row = -1;
-    if (row == selected_) return;
+    std::vector<int> alone;
+    if (row >= 0) alone.push_back(row);
+    if (row == selected_ && alone == selection_) return;
     selected_ = row;
+    selection_ = std::move(alone);
+    emit selectionChanged();
+}
+
+void TListView::setSelectedRows(std::vector<int> rows, int current) {
+    std::erase_if(rows, [this](int r) { return r < 0 || r >= Count(); });
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (!std::binary_search(rows.begin(), rows.end(), current)) current = rows.empty() ? -1 : rows.front();
+    if (current == selected_ && rows == selection_) return;
+    selected_ = current;
+    selection_ = std::move(rows);
     emit selectionChanged();
 }
 
@@ -219,37 +248,36 @@ QVariant TListView::data(const QModelIndex& idx, int role) const {
     if (!idx.isValid() || idx.row() >= Count()) return {};
     const TListItem& item = Item(idx.row());
     switch (role) {
-    case Qt::DisplayRole: {
-        // Bytes as they are: the desktop front end decides how to show them.
-        const std::string& text = idx.column() == 0 ? item.caption : item.subItem(idx.column() - 1);
-        return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
-    }
-    case ImageIndexRole:
-        return idx.column() == 0 ? QVariant(item.imageIndex) : QVariant();
-    case Qt::TextAlignmentRole: {
-        const auto align = columns_[idx.column()].align;
-        return align == TListColumn::Center ? int(Qt::AlignCenter)
-               : align == TListColumn::Right ? int(Qt::AlignRight | Qt::AlignVCenter)
-                                              : int(Qt::AlignLeft | Qt::AlignVCenter);
-    }
-    default:
-        return {};
+        case Qt::DisplayRole: {
+            // Bytes as they are: the desktop front end decides how to show them.
+            const std::string& text = idx.column() == 0 ? item.caption : item.subItem(idx.column() - 1);
+            return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+        }
+        case ImageIndexRole:
+            return idx.column() == 0 ? QVariant(item.imageIndex) : QVariant();
+        case Qt::TextAlignmentRole: {
+            const auto align = columns_[idx.column()].align;
+            return align == TListColumn::Center  ? int(Qt::AlignCenter)
+                   : align == TListColumn::Right ? int(Qt::AlignRight | Qt::AlignVCenter)
+                                                 : int(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+        default:
+            return {};
     }
 }
 
 QVariant TListView::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(columns_.size()))
-        return {};
+    if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(columns_.size())) return {};
     const TListColumn& col = columns_[section];
     switch (role) {
-    case Qt::DisplayRole:
-        return QByteArray(col.caption.data(), static_cast<qsizetype>(col.caption.size()));
-    case HeaderImageRole:
-        return col.imageIndex;
-    case Qt::SizeHintRole:
-        return col.width;
-    default:
-        return {};
+        case Qt::DisplayRole:
+            return QByteArray(col.caption.data(), static_cast<qsizetype>(col.caption.size()));
+        case HeaderImageRole:
+            return col.imageIndex;
+        case Qt::SizeHintRole:
+            return col.width;
+        default:
+            return {};
     }
 }
 

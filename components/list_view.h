@@ -3,14 +3,14 @@
 // selected row, and column headers with their sort mark. It is the item model
 // the desktop front end shows directly; no copy of the rows lives elsewhere.
 
-#include "components/component.h"
-
 #include <QAbstractTableModel>
 #include <functional>
 #include <iterator>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "components/component.h"
 
 struct TListColumn {
     std::string caption;
@@ -87,8 +87,8 @@ public:
     int Count() const { return count_; }
     const TListItem& Item(int row) const;
     Rows Items() const { return Rows(this); }
-    int Add(TListItem item);                  // appends; returns the new row's index
-    void Insert(int row, TListItem item);     // before row (Count() appends)
+    int Add(TListItem item);               // appends; returns the new row's index
+    void Insert(int row, TListItem item);  // before row (Count() appends)
     // The first row that `item` sorts before (by `less`), in a list sorted by it:
     // where inserting keeps the list sorted, after the rows equal to it.
     int UpperBound(const TListItem& item, const std::function<bool(const TListItem&, const TListItem&)>& less) const;
@@ -101,10 +101,15 @@ public:
     // Sorts ascending by `less`; the selection follows its row.
     void Sort(const std::function<bool(const TListItem&, const TListItem&)>& less);
 
-    // Selection: the row index, or -1 when none is selected.
+    // Selection: the row index, or -1 when none is selected. With several
+    // rows selected it is the current one of them (the last clicked).
     int Selected() const { return selected_; }
-    void setSelected(int row);
+    void setSelected(int row);  // that row alone, or none
     bool HasSelection() const { return selected_ >= 0; }
+    // Every selected row, in row order (Ctrl and Shift take several).
+    const std::vector<int>& SelectedRows() const { return selection_; }
+    // `rows` selected, `current` (one of them, else the first) the Selected one.
+    void setSelectedRows(std::vector<int> rows, int current);
 
     // Columns.
     const std::vector<TListColumn>& Columns() const { return columns_; }
@@ -117,7 +122,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 signals:
-    void changed();           // enabled flag or colour
+    void changed();  // enabled flag or colour
     void selectionChanged();
 
 private:
@@ -137,6 +142,7 @@ private:
     std::vector<int> blockStart_;  // the row index of each block's first row
     int count_ = 0;
     int selected_ = -1;
+    std::vector<int> selection_;  // sorted; holds selected_ when it is not -1
     bool enabled_ = true;
     TColor color_ = TColor::clWindow;
 };

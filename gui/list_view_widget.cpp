@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <algorithm>
 
 #include "components/list_view.h"
 #include "gui/control_color.h"
@@ -26,13 +27,14 @@ ListViewWidget::ListViewWidget(TListView& model, Options options, QWidget* paren
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionMode(options_.multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSortingEnabled(false);  // the forms sort their rows themselves
     setIconSize(QSize(16, 16));
 
     QHeaderView* head = header();
-    head->setStretchLastSection(false);
+    // The last column takes the room the window gives beyond the others.
+    head->setStretchLastSection(true);
     head->setSectionsMovable(false);
     head->setSectionsClickable(static_cast<bool>(options_.onColumnClick));
     head->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -41,11 +43,25 @@ ListViewWidget::ListViewWidget(TListView& model, Options options, QWidget* paren
     if (options_.onColumnClick)
         connect(head, &QHeaderView::sectionClicked, this, [this](int column) { options_.onColumnClick(column); });
 
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (removingRows_) return;
-        const QModelIndexList rows = selectionModel()->selectedRows();
-        model_.setSelected(rows.isEmpty() ? -1 : rows.first().row());
-    });
+    auto showInModel = [this] {
+        if (removingRows_ || showingModel_) return;
+        std::vector<int> rows;
+        for (const QModelIndex& index : selectionModel()->selectedRows()) rows.push_back(index.row());
+        const QModelIndex current = selectionModel()->currentIndex();
+        model_.setSelectedRows(rows, current.isValid() ? current.row() : -1);
+    };
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, showInModel);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, showInModel);
+    if (options_.widenToText) {
+        // Once per turn of the loop, however many cells changed in it.
+        auto queue = [this] {
+            if (widenQueued_) return;
+            widenQueued_ = true;
+            QMetaObject::invokeMethod(this, &ListViewWidget::widenToText, Qt::QueuedConnection);
+        };
+        connect(proxy_, &QAbstractItemModel::dataChanged, this, queue);
+        connect(proxy_, &QAbstractItemModel::rowsInserted, this, queue);
+    }
     connect(&model_, &TListView::selectionChanged, this, &ListViewWidget::showModelSelection);
     connect(&model_, &TListView::changed, this, &ListViewWidget::showModelState);
     showModelSelection();
@@ -54,15 +70,30 @@ ListViewWidget::ListViewWidget(TListView& model, Options options, QWidget* paren
 
 void ListViewWidget::showModelSelection() {
     const int row = model_.Selected();
-    const QModelIndexList rows = selectionModel()->selectedRows();
-    if (row < 0) {
-        if (!rows.isEmpty()) clearSelection();
-        return;
+    const std::vector<int>& wanted = model_.SelectedRows();
+    std::vector<int> shown;
+    for (const QModelIndex& index : selectionModel()->selectedRows()) shown.push_back(index.row());
+    std::sort(shown.begin(), shown.end());
+    const QModelIndex current = selectionModel()->currentIndex();
+    if (shown == wanted && (row < 0 || (current.isValid() && current.row() == row))) return;
+    const bool wasShowing = showingModel_;
+    showingModel_ = true;
+    QItemSelection selection;
+    for (int r : wanted) selection.select(proxy_->index(r, 0), proxy_->index(r, proxy_->columnCount() - 1));
+    if (row >= 0) selectionModel()->setCurrentIndex(proxy_->index(row, 0), QItemSelectionModel::NoUpdate);
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    showingModel_ = wasShowing;
+    if (row >= 0) scrollTo(proxy_->index(row, 0));
+}
+
+void ListViewWidget::widenToText() {
+    widenQueued_ = false;
+    QHeaderView* head = header();
+    // The last column stretches with the window already.
+    for (int column = 0; column + 1 < head->count(); ++column) {
+        const int needed = sizeHintForColumn(column);
+        if (needed > head->sectionSize(column)) head->resizeSection(column, needed);
     }
-    if (rows.size() == 1 && rows.first().row() == row) return;
-    const QModelIndex index = proxy_->index(row, 0);
-    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    scrollTo(index);
 }
 
 void ListViewWidget::showModelState() {

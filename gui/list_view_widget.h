@@ -1,6 +1,6 @@
 #pragma once
-// A report-view list over a form's TListView: whole-row, single selection
-// kept in step with the model both ways, widths and sort mark from the
+// A report-view list over a form's TListView: whole-row selection (one row,
+// or several where the form acts on several) kept in step with the model both ways, widths and sort mark from the
 // model, header clicks and double clicks handed to the form.
 
 #include <QTreeView>
@@ -14,6 +14,8 @@ class ListViewWidget : public QTreeView {
 public:
     struct Options {
         bool rowImages = false;
+        bool multiSelect = false;                       // Ctrl and Shift select several rows
+        bool widenToText = false;                       // a column grows until its texts show whole (never shrinks)
         std::function<void(int column)> onColumnClick;  // none: the header is not clickable
         std::function<void()> onDblClick;
     };
@@ -29,9 +31,12 @@ protected:
 private:
     void showModelSelection();
     void showModelState();
+    void widenToText();
 
     TListView& model_;
     ListTextProxy* proxy_;
     Options options_;
     bool removingRows_ = false;
+    bool showingModel_ = false;  // the view is being set from the model
+    bool widenQueued_ = false;
 };

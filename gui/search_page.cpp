@@ -55,6 +55,7 @@ SearchPage::SearchPage(TMainForm& form, QWidget* parent) : QWidget(parent) {
 
     auto* results = Named(new ListViewWidget(form.foundMp3List,
                                              {.rowImages = false,
+                                              .multiSelect = true,
                                               .onColumnClick = [&form](int c) { form.foundMp3ListColumnClick(c); },
                                               .onDblClick = [&form] { form.foundMp3ListDblClick(); }},
                                              this),

@@ -24,10 +24,15 @@ QWidget* ListWithHeading(const QString& heading, TListView& model, const char* n
     label->setFont(bold);
     layout->addWidget(label);
     // Transfer rows stay in the order the engines keep them: no sorting.
-    layout->addWidget(
-        Named(new ListViewWidget(model, {.rowImages = true, .onColumnClick = nullptr, .onDblClick = nullptr}, box),
-              name),
-        1);
+    layout->addWidget(Named(new ListViewWidget(model,
+                                               {.rowImages = true,
+                                                .multiSelect = true,
+                                                .widenToText = true,
+                                                .onColumnClick = nullptr,
+                                                .onDblClick = nullptr},
+                                               box),
+                            name),
+                      1);
     return box;
 }
 

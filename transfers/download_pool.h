@@ -23,6 +23,8 @@ public:
     void StopDownload(int id);
     void ResumeDownload(int id);
     void ClearDone();
+    // Expires when this engine is gone (a caller whose call may outlive it checks).
+    std::weak_ptr<int> Life() const { return life_; }
 
     // `slots` is a keyword of Qt's, hence the longer name.
     TSlotTable<TMyDownloadConnection, kSlots> transferSlots;

@@ -27,18 +27,29 @@ int SlotNumber(const std::string& caption) {
     return caption.empty() || *end != '\0' || id < 0 || id > 1000 ? -1 : static_cast<int>(id);
 }
 
-}  // namespace
+bool SameResult(const TListItem& a, const TListItem& b) {
+    return a.caption == b.caption && a.subItems == b.subItems;
+}
 
-void TMainForm::downloadButton1Click() {
-    const int selected = foundMp3List.Selected();
-    if (selected < 0) return;  // the button is enabled only with a selected row
-    const TListItem result = foundMp3List.Item(selected);
+// The row showing `item` now: `row` while it still does, else wherever a
+// list refreshed meanwhile has put it; -1 when it is gone.
+int FindResultRow(const TListView& list, int row, const TListItem& item) {
+    if (row < list.Count() && SameResult(list.Item(row), item)) return row;
+    for (int r = 0; r < list.Count(); ++r)
+        if (SameResult(list.Item(r), item)) return r;
+    return -1;
+}
+
+// What the download action does for one result row. `alreadyTold`: the
+// "already downloading" box shows once for all the rows of one press.
+void QueueDownloadOf(TMainForm& form, int selected, bool& alreadyTold) {
+    const TListItem result = form.foundMp3List.Item(selected);
     const std::string& fileName = result.subItem(kResultFileColumn);
     const std::string& size = result.subItem(kResultSizeColumn);
 
     bool found = false;
     std::string host;
-    for (const std::string& record : searchRecords) {
+    for (const std::string& record : form.searchRecords) {
         StrArgs fields(record, "|");
         if (fields.count < kRecordFields) continue;
         if (fields.str(1) == result.caption && fields.str(9) == fileName) {
@@ -47,24 +58,43 @@ void TMainForm::downloadButton1Click() {
         }
     }
     if (!found) {
-        dialogs.showMessage(Tr("There was an error in item index"), Tr("sondrel"), TMsgIcon::Warning);
+        form.dialogs.showMessage(TMainForm::Tr("There was an error in item index"), TMainForm::Tr("sondrel"),
+                                 TMsgIcon::Warning);
         return;
     }
-    foundMp3List.setImageIndex(selected, kImageRunning);
-    if (FindTransferRow(downloadListView, fileName) >= 0) {
-        dialogs.showMessage(Tr("Jus jau siuncates tokia byla"), Tr("Sondrel"), TMsgIcon::Information);
+    form.foundMp3List.setImageIndex(selected, kImageRunning);
+    if (FindTransferRow(form.downloadListView, fileName) >= 0) {
+        if (!alreadyTold)
+            form.dialogs.showMessage(TMainForm::Tr("Jus jau siuncates tokia byla"), TMainForm::Tr("Sondrel"),
+                                     TMsgIcon::Information);
+        alreadyTold = true;
         return;
     }
     // A name or size the engine refuses gets no request either: the owner
     // would upload a file that nobody fetches.
     if (const std::string refusal = TransferRefusal(fileName, size); !refusal.empty()) {
-        LogDebug(refusal);
+        form.LogDebug(refusal);
         return;
     }
-    downloadPool->AddDownload(host, fileName, size, result.caption);  // a full engine says so itself
-    const std::string me = person ? person->name : std::string();
-    QueueRequestLine(requestQueue, "230 REQUEST|INSERT|" + me + "|" + result.caption + "|" + fileName + "|" + size +
-                                       "|" + ftpServer + "|");
+    form.downloadPool->AddDownload(host, fileName, size, result.caption);  // a full engine says so itself
+    const std::string me = form.person ? form.person->name : std::string();
+    QueueRequestLine(form.requestQueue, "230 REQUEST|INSERT|" + me + "|" + result.caption + "|" + fileName + "|" +
+                                            size + "|" + form.ftpServer + "|");
+}
+
+}  // namespace
+
+// Each selected result row is queued, in row order.
+void TMainForm::downloadButton1Click() {
+    if (foundMp3List.Selected() < 0) return;  // the button is enabled only with a selected row
+    // The rows as they were at the press: a message box's loop may change the list meanwhile.
+    std::vector<std::pair<int, TListItem>> chosen;
+    for (int row : foundMp3List.SelectedRows()) chosen.emplace_back(row, foundMp3List.Item(row));
+    bool alreadyTold = false;
+    for (const auto& [was, item] : chosen) {
+        const int row = FindResultRow(foundMp3List, was, item);
+        if (row >= 0) QueueDownloadOf(*this, row, alreadyTold);
+    }
 }
 
 void TMainForm::SendMp3RequestTimer() {

@@ -54,8 +54,6 @@ TEST_F(ListView, SubItemsGrowAsNeededAndMissingOnesReadEmpty) {
     for (const auto& item : list.Items()) EXPECT_EQ(item.imageIndex, 7);
 }
 
-
-
 TEST_F(ListView, SortedInsertionOfManyRowsKeepsTheOrderAStableSortWouldGive) {
     list.Clear();
     std::vector<TListItem> added;
@@ -79,6 +77,42 @@ TEST_F(ListView, SortedInsertionOfManyRowsKeepsTheOrderAStableSortWouldGive) {
     EXPECT_EQ(list.Count(), 10);
     EXPECT_EQ(list.Item(0).subItem(0), added[0].subItem(0));
     EXPECT_EQ(list.Item(9).subItem(0), added[4999].subItem(0));
+}
+
+// Ctrl and Shift select several rows; the selection follows its rows
+// through inserts, deletes and sorts, and the current row is one of them.
+TEST_F(ListView, SeveralSelectedRowsFollowTheirRows) {
+    int changes = 0;
+    QObject::connect(&list, &TListView::selectionChanged, [&] { ++changes; });
+    list.setSelectedRows({2, 0}, 2);
+    EXPECT_EQ(list.SelectedRows(), (std::vector<int>{0, 2}));
+    EXPECT_EQ(list.Selected(), 2);
+    EXPECT_EQ(changes, 1);
+    list.setSelectedRows({0, 2}, 2);  // the same: no news
+    EXPECT_EQ(changes, 1);
+
+    list.Insert(1, {"d", {"4"}, 0});  // b d a c
+    EXPECT_EQ(list.SelectedRows(), (std::vector<int>{0, 3}));
+    EXPECT_EQ(list.Selected(), 3);
+    list.Delete(0);  // d a c: a selected row that was not the current one goes alone
+    EXPECT_EQ(list.SelectedRows(), (std::vector<int>{2}));
+    EXPECT_EQ(list.Selected(), 2);
+
+    list.setSelectedRows({0, 2, 7, -1}, 5);  // rows that do not exist are dropped, the first is current
+    EXPECT_EQ(list.SelectedRows(), (std::vector<int>{0, 2}));
+    EXPECT_EQ(list.Selected(), 0);
+    list.Sort([](const TListItem& x, const TListItem& y) { return x.caption < y.caption; });  // a c d
+    EXPECT_EQ(list.Item(list.Selected()).caption, "d");
+    EXPECT_EQ(list.SelectedRows(), (std::vector<int>{1, 2}));
+
+    list.Delete(list.Selected());  // the current row gone: none is selected
+    EXPECT_EQ(list.Selected(), -1);
+    EXPECT_TRUE(list.SelectedRows().empty());
+    list.setSelectedRows({0, 1}, 1);
+    list.setSelected(0);  // one row alone
+    EXPECT_EQ(list.SelectedRows(), (std::vector<int>{0}));
+    list.Clear();
+    EXPECT_TRUE(list.SelectedRows().empty());
 }
 
 }  // namespace

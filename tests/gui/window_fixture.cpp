@@ -55,8 +55,9 @@ std::vector<std::string> HeaderTexts(const QAbstractItemView* view) {
 
 namespace {
 
-void SendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
-    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons, {});
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers = {}) {
+    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons, modifiers);
     QApplication::sendEvent(widget, &event);
 }
 
@@ -65,6 +66,11 @@ void SendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons b
 void Click(QWidget* widget, QPoint at) {
     SendMouse(widget, QEvent::MouseButtonPress, at, Qt::LeftButton);
     SendMouse(widget, QEvent::MouseButtonRelease, at, Qt::NoButton);
+}
+
+void ClickWith(QWidget* widget, QPoint at, Qt::KeyboardModifiers modifiers) {
+    SendMouse(widget, QEvent::MouseButtonPress, at, Qt::LeftButton, modifiers);
+    SendMouse(widget, QEvent::MouseButtonRelease, at, Qt::NoButton, modifiers);
 }
 
 void DoubleClick(QWidget* widget, QPoint at) {

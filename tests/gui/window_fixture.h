@@ -35,6 +35,8 @@ void OnNextModal(std::function<void(QWidget*)> drive);
 
 // What a mouse or the keyboard would send to the widget.
 void Click(QWidget* widget, QPoint at);
+// A click with Ctrl, Shift ... held.
+void ClickWith(QWidget* widget, QPoint at, Qt::KeyboardModifiers modifiers);
 void DoubleClick(QWidget* widget, QPoint at);
 void Type(QWidget* widget, const QString& text);
 

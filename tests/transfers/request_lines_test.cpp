@@ -214,4 +214,59 @@ TEST_F(RequestLines, TheUploadListIsAskedForOnlyWhenTheSessionIsIdle) {
     EXPECT_EQ(asked, 1);
 }
 
+TEST_F(RequestLines, EachSelectedResultIsQueuedAndAFileAlreadyComingIsToldOnce) {
+    form->ftpServer = "192.0.2.5";
+    results(address + "|jonas|A|One|NULL|2001|128|1000|NULL|one.mp3\r\n" + address +
+            "|ona|B|Two|NULL|2001|128|2000|NULL|two.mp3\r\n" + address +
+            "|jonas|C|Three|NULL|2001|128|3000|NULL|three.mp3\r\n");
+    ASSERT_EQ(form->foundMp3List.Count(), 3);
+    form->foundMp3List.setSelectedRows({0, 2}, 2);
+    form->downloadButton1Click();
+    ASSERT_EQ(downloads().Count(), 2);
+    EXPECT_EQ(downloads().Item(0).subItem(1), "one.mp3");
+    EXPECT_EQ(downloads().Item(1).subItem(1), "three.mp3");
+    EXPECT_EQ(form->requestQueue, (std::vector<std::string>{insertLine("jonas", "one.mp3", "1000"),
+                                                            insertLine("jonas", "three.mp3", "3000")}));
+    EXPECT_EQ(form->foundMp3List.Item(0).imageIndex, 5);
+    EXPECT_EQ(form->foundMp3List.Item(1).imageIndex, 0);
+    EXPECT_EQ(form->foundMp3List.Item(2).imageIndex, 5);
+
+    // All three again: the new one is queued, the two coming are told of once.
+    form->foundMp3List.setSelectedRows({0, 1, 2}, 0);
+    form->downloadButton1Click();
+    EXPECT_EQ(downloads().Count(), 3);
+    EXPECT_EQ(form->requestQueue.size(), 3u);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Jus jau siuncates tokia byla");
+}
+
+TEST_F(RequestLines, TheTransferButtonsActOnEverySelectedDownload) {
+    form->ftpServer = address;
+    results(address + "|jonas|A|One|NULL|2001|128|1000|NULL|one.mp3\r\n" + address +
+            "|jonas|B|Two|NULL|2001|128|2000|NULL|two.mp3\r\n" + address +
+            "|jonas|C|Three|NULL|2001|128|3000|NULL|three.mp3\r\n");
+    form->foundMp3List.setSelectedRows({0, 1, 2}, 0);
+    form->downloadButton1Click();
+    ASSERT_EQ(downloads().Count(), 3);
+    // None is on the FTP server: each waits.
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const TListItem& item : downloads().Items())
+            if (item.subItem(7) != "Queued") return false;
+        return true;
+    }));
+    form->requestQueue.clear();
+    downloads().setSelectedRows({0, 2}, 0);
+    form->CancelDownloadButtonClick();
+    ASSERT_EQ(downloads().Count(), 1);
+    EXPECT_EQ(downloads().Item(0).subItem(1), "two.mp3");
+    EXPECT_EQ(form->requestQueue.size(), 2u);
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    // Without a selection the engine says that no download has that id, as before.
+    downloads().setSelected(-1);
+    form->PauseDownloadButtonClick();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Unable to stop download. Download Id not found: -1 Pool Id is: Null");
+}
+
 }  // namespace
