@@ -7,6 +7,7 @@
 
 #include "platform/process.h"
 #include "support/sandbox.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -35,11 +36,15 @@ TEST(InstanceLock, AProgramStartedMeanwhileDoesNotKeepTheFolderHeld) {
     std::string warning;
     auto first = std::make_unique<TInstanceLock>();
     ASSERT_TRUE(first->acquire(sandbox.folder(), TInstanceLock::Kind::Window, holder, warning));
-    // A player or file manager started from the window outlives it.
-    ASSERT_TRUE(StartProcess({"sleep", "10"}));
+    // A player or file manager started from the window outlives it. Until the
+    // child has started its program it shares the parent's descriptors (a
+    // spawn made of fork and exec, as under the sanitizers), so the folder is
+    // free only a moment later: but long before the child ends.
+    ASSERT_TRUE(StartProcess({"sleep", "60"}));
     first.reset();
     TInstanceLock next;
-    EXPECT_TRUE(next.acquire(sandbox.folder(), TInstanceLock::Kind::Window, holder, warning));
+    EXPECT_TRUE(
+        WaitUntil([&] { return next.acquire(sandbox.folder(), TInstanceLock::Kind::Window, holder, warning); }, 20000));
 }
 
 TEST(InstanceLock, AFolderWithoutTempIsNotGuardedButSaysSo) {
