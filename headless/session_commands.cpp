@@ -49,12 +49,10 @@ void Status(TMainForm& form, TConnectRetry& retry, const ConsoleReply& reply) {
         session = "not connected";
     reply.out("session: " + session);
 
-    // Rows taken into a batch for this session (image 7); without a session
-    // nothing has reached a server, whatever a batch prepared offline says.
+    // Rows the server has taken in this session; without a session nothing
+    // has reached a server, whatever a batch prepared offline says.
     const bool inSession = form.MyClient.State() == wsConnected && retry.loggedIn();
-    int sent = 0;
-    for (const TListItem& item : form.MyMp3Files.Items())
-        if (inSession && item.imageIndex == 7) ++sent;
+    const int sent = inSession ? form.listBatch.sentRows(form.MyMp3Files) : 0;
     std::string shared = std::to_string(sent) + " / " + std::to_string(form.MyMp3Files.Count()) + " sent";
     if (form.unofferedFiles > 0) shared += ", " + std::to_string(form.unofferedFiles) + " not offered for their name";
     reply.out("shared list: " + shared);

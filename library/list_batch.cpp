@@ -1,5 +1,7 @@
 #include "library/list_batch.h"
 
+#include <algorithm>
+
 namespace {
 constexpr int kFileNameColumn = 6, kFolderColumn = 7;  // sub-items
 constexpr int kNotSent = 0, kSent = 7;
@@ -31,7 +33,8 @@ std::vector<std::string> ListBatch::rewriteFor(const std::string& ftpServer, con
     return lines;
 }
 
-void ListBatch::accepted() {
+void ListBatch::accepted(int taken) {
+    if (taken >= 0 && taken < size()) notTaken_ += size() - taken;
     fields_.clear();
     keys_.clear();
 }
@@ -43,7 +46,22 @@ int ListBatch::sentRows(const TListView& list) const {
         ++marked;
         if (!keys_.empty() && keys_.count(KeyOf(item))) ++waiting;
     }
-    return marked - waiting;
+    return std::max(0, marked - waiting - notTaken_);
+}
+
+int ListBatch::TakenOf(const std::string& answer) {
+    static const std::string kEnd = " files taken";
+    std::string text = answer.substr(0, answer.find_last_not_of("\r\n") + 1);
+    if (text.compare(0, 11, "DATA ERROR ") != 0 || text.size() < kEnd.size() ||
+        text.compare(text.size() - kEnd.size(), kEnd.size(), kEnd) != 0)
+        return -1;
+    text.resize(text.size() - kEnd.size());
+    const size_t of = text.rfind(" of ");
+    const size_t colon = text.rfind(": ", of);
+    if (of == std::string::npos || colon == std::string::npos) return -1;
+    const std::string taken = text.substr(colon + 2, of - colon - 2);
+    if (taken.empty() || taken.size() > 9 || taken.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return std::stoi(taken);
 }
 
 void ListBatch::giveBack(TListView& list) {
@@ -55,6 +73,7 @@ void ListBatch::giveBack(TListView& list) {
 }
 
 void ListBatch::reset() {
+    notTaken_ = 0;
     fields_.clear();
     keys_.clear();
     sessionUser.clear();

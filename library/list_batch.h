@@ -33,8 +33,9 @@ public:
     const std::string& madeForUser() const { return user_; }
     const std::string& madeForFtpServer() const { return ftpServer_; }
 
-    // The server took the batch: its rows count as sent from now on.
-    void accepted();
+    // The server took the batch: its rows count as sent from now on; with
+    // `taken` below the batch's size, only that many of them.
+    void accepted(int taken = -1);
     // The batch did not go: its rows are not sent (image 0) again, wherever
     // the list has moved them meanwhile.
     void giveBack(TListView& list);
@@ -43,6 +44,10 @@ public:
     int sentRows(const TListView& list) const;
     // The whole list is offered anew (a new session, a new scan).
     void reset();
+
+    // A batch the server took in part and answered so ("DATA ERROR list
+    // memory full: 30 of 50 files taken"): the number taken, else -1.
+    static int TakenOf(const std::string& answer);
 
     // The line of one row for `ftpServer` and `user`.
     static std::string Line(const std::string& ftpServer, const std::string& user, const std::string& rowFields);
@@ -53,4 +58,5 @@ private:
     std::vector<std::string> fields_;
     std::set<std::string> keys_;
     std::string ftpServer_, user_;
+    int notTaken_ = 0;  // rows of batches the server took only in part
 };

@@ -85,17 +85,27 @@ void TMainForm::HandleSessionBlock(const std::string& block) {
 }
 
 void TMainForm::HandleListPostBlock(const std::string& data) {
-    if (!StartsWith(data, "DATA OK")) {
+    // A server whose room for this user's list is full takes part of a batch
+    // and says how much: the session goes on, and no more batches are sent.
+    const int taken = ListBatch::TakenOf(data);
+    if (!StartsWith(data, "DATA OK") && taken < 0) {
         AbandonServer(Tr("Error sending mp3 list!"), Tr("There was an error in sending mp3 list to server"));
         return;
     }
-    listBatch.accepted();
+    listBatch.accepted(taken);
     const int sent = listBatch.sentRows(MyMp3Files);
     const int total = MyMp3Files.Count();
-    FindLabel.setText(
-        FillArgs(Tr("Mp3 sarasas ( %1 / %2 ) nusiustas."), {std::to_string(sent), std::to_string(total)}));
+    if (taken >= 0) {
+        LogDebug("The server took only part of the mp3 list: " + data.substr(0, data.find_last_not_of("\r\n") + 1) +
+                 "; no more of it is sent in this session");
+        FindLabel.setText(FillArgs(Tr("Mp3 sarasas ( %1 / %2 ) nusiustas: serveris daugiau nepriima"),
+                                   {std::to_string(sent), std::to_string(total)}));
+    } else {
+        FindLabel.setText(
+            FillArgs(Tr("Mp3 sarasas ( %1 / %2 ) nusiustas."), {std::to_string(sent), std::to_string(total)}));
+    }
     requestState = rsIdle;
-    if (sent == total)
+    if (sent == total || taken >= 0)
         Mp3ListRefresh.stop();
     else
         Mp3ListRefresh.start();

@@ -549,6 +549,10 @@ Download the newest version!</translation>
         <source>Priezastis</source>
         <translation>Reason</translation>
     </message>
+    <message>
+        <source>Mp3 sarasas ( %1 / %2 ) nusiustas: serveris daugiau nepriima</source>
+        <translation>MP3 list ( %1 / %2 ) sent: the server takes no more</translation>
+    </message>
 </context>
 <context>
     <name>TPersonForm</name>

@@ -155,6 +155,41 @@ TEST(UploadQueue, RowsOfABatchWaitingForItsAnswerAreNotCountedAsSent) {
     EXPECT_EQ(f.form.listBatch.sentRows(f.form.MyMp3Files), 4);
 }
 
+// The server's room for this user's list is full: it takes part of a batch
+// and says so. The session goes on; the count is what the server took.
+TEST(UploadQueue, ABatchTakenOnlyInPartCountsWhatWasTakenAndEndsTheSendingNotTheSession) {
+    ScriptedIndexServer server(TestLoopbackAddress());
+    ASSERT_TRUE(server.listening());
+    server.configure(
+        [](ScriptedIndexServer::Script& s) { s.postAnswer = "DATA ERROR list memory full: 30 of 50 files taken"; });
+    LibraryForm f;
+    AddRows(f.form, 120);
+    ASSERT_TRUE(ConnectAndLogIn(f.form, server));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return server.clientBlocks().size() == 1 && f.form.requestState == -1 && !f.form.SendMp3Timer.isActive();
+        },
+        30000));
+    EXPECT_FALSE(f.form.Mp3ListRefresh.isActive());  // no second batch comes
+    EXPECT_EQ(f.form.FindLabel.Text(), "Mp3 sarasas ( 30 / 120 ) nusiustas: serveris daugiau nepriima");
+    EXPECT_EQ(f.form.MyClient.State(), wsConnected);
+    EXPECT_TRUE(f.dialogs.messages.empty());
+    EXPECT_TRUE(
+        f.logged("The server took only part of the mp3 list: DATA ERROR list memory full: 30 of 50 files "
+                 "taken; no more of it is sent in this session"));
+}
+
+TEST(UploadQueue, OnlyAnAnswerThatSaysHowManyWereTakenIsAPartialTake) {
+    const std::pair<const char*, int> answers[] = {
+        {"DATA ERROR list memory full: 30 of 50 files taken", 30},
+        {"DATA ERROR at most 20000 files a user: 0 of 50 files taken\r\n", 0},
+        {"DATA ERROR bad block", -1},
+        {"DATA OK", -1},
+        {"DATA ERROR x: -3 of 50 files taken", -1},
+        {"DATA ERROR x: 99999999999 of 50 files taken", -1}};
+    for (const auto& [answer, taken] : answers) EXPECT_EQ(ListBatch::TakenOf(answer), taken) << answer;
+}
+
 TEST(UploadQueue, ThreeBatchesOfFiftyFiftyAndTwentyReachTheServer) {
     ScriptedIndexServer server(TestLoopbackAddress());
     ASSERT_TRUE(server.listening());
