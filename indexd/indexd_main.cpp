@@ -4,14 +4,18 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "indexd/index_server.h"
 
 int main(int argc, char** argv) {
     std::string message;
-    const std::optional<ServerConfig> config =
-        ParseServerArguments(std::vector<std::string>(argv + 1, argv + argc), message);
+    std::optional<ServerConfig> config = ParseServerArguments(std::vector<std::string>(argv + 1, argv + argc), message);
+    // The network's database may be named in the environment instead, so
+    // that a password in it is not on the command line for all to see.
+    if (config && config->cluster.empty())
+        if (const char* cluster = std::getenv("SONDREL_CLUSTER"); cluster && *cluster) config->cluster = cluster;
     if (!config) {
         const bool asked = message == ServerUsage() || message == ServerVersion();
         std::fputs(message.c_str(), asked ? stdout : stderr);

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "indexd/auth/password_worker.h"
+#include "indexd/cluster/network.h"
 #include "indexd/core/wire_text.h"
 #include "indexd/ports/list_intake.h"
 #include "indexd/ports/server_state.h"
@@ -573,9 +574,10 @@ void SessionHandler::answerList(const std::vector<FileRequest>& requests, bool u
 }
 
 void SessionHandler::hello(std::string_view) {
-    // The client drops the last two characters.
-    answer(state_.config.name.substr(0, 200) + ": prisijungusiu vartotoju " + std::to_string(state_.usersOnline()) +
-           "\r\n");
+    // The client drops the last two characters. In a network the count is
+    // the network's.
+    const size_t users = state_.network ? state_.network->usersInNetwork(state_.usersOnline()) : state_.usersOnline();
+    answer(state_.config.name.substr(0, 200) + ": prisijungusiu vartotoju " + std::to_string(users) + "\r\n");
 }
 
 void SessionHandler::request(std::string_view rest) {

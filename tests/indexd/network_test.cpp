@@ -8,8 +8,10 @@
 #include <memory>
 
 #include "running_index_server.h"
+#include "support/cuttable_relay.h"
 #include "support/loopback.h"
 #include "support/postgres_server.h"
+#include "support/program_process.h"
 #include "support/sandbox.h"
 #include "support/wait.h"
 #include "wire_client.h"
@@ -48,13 +50,14 @@ class Network : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(pg.running()) << pg.error(); }
 
-    // Front end i (from 0) on a loopback address of its own.
-    RunningIndexServer& frontEnd(size_t i) {
+    // Front end i (from 0) on a loopback address of its own, reaching the
+    // database through `conninfo` (empty: directly).
+    RunningIndexServer& frontEnd(size_t i, const std::string& conninfo = {}) {
         while (servers.size() <= i) servers.emplace_back();
         if (!servers[i]) {
             const std::string address = TestLoopbackAddress(static_cast<int>(i) + 1);
             servers[i] = std::make_unique<RunningIndexServer>(address, sandbox.path("unused.db"), [&](ServerConfig& c) {
-                c.cluster = pg.conninfo();
+                c.cluster = conninfo.empty() ? pg.conninfo() : conninfo;
                 c.ftpServers = {"ftp.example"};
                 c.name = "Sondrel " + std::to_string(i + 1);
                 c.city = "City" + std::to_string(i + 1);
@@ -87,6 +90,7 @@ protected:
         EXPECT_EQ(c->logIn(name, password).value_or("(none)"), "USER OK") << name << " on " << i;
         return c;
     }
+    bool logged(size_t i, const std::string& text) { return frontEnd(i).logged(text); }
     static size_t Count(const std::string& text, char c) {
         return static_cast<size_t>(std::count(text.begin(), text.end(), c));
     }
@@ -208,6 +212,15 @@ TEST_F(Network, WhileTheDatabaseIsAwayLoginsAndRequestsArePutOffAndSessionsGoOn)
         EXPECT_TRUE(late.waitForClose());
     }
     EXPECT_EQ(Ask(*petras, "230 REQUEST|INSERT|petras|jonas|other.mp3|4000000|ftp.example|"), "402 Server is busy");
+    // Away for longer than a lease: each front end has seen the other's end,
+    // and searches still go to it (its link is there), sessions stay.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return HttpGet(address(1), "/pelkor/servlist.txt") == "Sondrel 2\nCity2\n" + address(1) + "\n"; },
+        20000));
+    EXPECT_TRUE(logged(0, "the database is away") && logged(1, "the database is away"));
+    EXPECT_EQ(Ask(s, Query("queen", "petras")),
+              "ftp.example|jonas|Queen|Innuendo|NULL|1999|128|4000000|NULL|q1.mp3|\r\n");
+    EXPECT_NE(Ask(*jonas, "230 HELLO").find("prisijungusiu vartotoju"), std::string::npos);
     ASSERT_TRUE(pg.start()) << pg.error();
     // Back: nothing committed is lost, and logins are taken again.
     EXPECT_TRUE(WaitUntil(
@@ -221,6 +234,82 @@ TEST_F(Network, WhileTheDatabaseIsAwayLoginsAndRequestsArePutOffAndSessionsGoOn)
     // The names online are held again where they are.
     EXPECT_TRUE(
         WaitUntil([&] { return pg.sql("SELECT front_end FROM online WHERE name = 'jonas'") == address(0); }, 20000));
+}
+
+TEST_F(Network, AFrontEndKilledIsGoneFromAnswersAndItsUsersGetInElsewhere) {
+    network(1);
+    // The second front end is a program of its own, to be killed.
+    const std::string killed = TestLoopbackAddress(2);
+    ProgramProcess other(ProgramProcess::Built("indexd/sondrel-indexd"),
+                         {"--address", killed, "--cluster", pg.conninfo(), "--ftp", "ftp.example", "--password-hash",
+                          "minimal", "--name", "Sondrel 2", "--city", "City2"},
+                         sandbox.folder());
+    ASSERT_TRUE(other.waitForStderr("listening on", 20000)) << other.err();
+    ASSERT_TRUE(WaitUntil([&] { return HttpGet(address(0), "/pelkor/servlist.txt").find(killed) != std::string::npos; },
+                          20000));
+    ASSERT_TRUE(WaitUntil([&] { return logged(0, "network: linked with " + killed); }, 20000));
+    auto ona = std::make_unique<WireClient>(killed, 1500);
+    ASSERT_EQ(ona->logIn("ona", "pw").value_or("(none)"), "USER OK");
+    ASSERT_EQ(Post(*ona, {Line("ona", "Antis", "Zuvedra", "a2.mp3")}), "DATA OK");
+    WireClient s(address(0), 1600);
+    ASSERT_EQ(Ask(s, Query("zuvedra", "nobody")),
+              "ftp.example|ona|Antis|Zuvedra|NULL|1999|128|4000000|NULL|a2.mp3|\r\n");
+
+    other.signal(SIGKILL);
+    const auto killedAt = std::chrono::steady_clock::now();
+    // Its link breaks, so the very next answers leave it out ...
+    EXPECT_TRUE(WaitUntil([&] { return Ask(s, Query("zuvedra", "nobody")).empty(); }, 6000));
+    // ... and its lease ends within 6 s.
+    EXPECT_TRUE(WaitUntil([&] { return HttpGet(address(0), "/pelkor/servlist.txt").find(killed) == std::string::npos; },
+                          10000));
+    EXPECT_LT(std::chrono::steady_clock::now() - killedAt, std::chrono::seconds(9));
+    // Its user logs in on the front end that is left, though its row still names the dead one.
+    auto again = loggedIn(0, "ona");
+    EXPECT_TRUE(logged(0, "ona logged in from"));
+}
+
+TEST_F(Network, AFrontEndCutOffFromTheDatabaseNeverLeavesANameOnlineTwiceOnceBack) {
+    const std::string relayAddress = TestLoopbackAddress(9);
+    CuttableRelay relay(relayAddress, 5432, pg.socketFolder() + "/.s.PGSQL." + std::to_string(pg.port()));
+    ASSERT_TRUE(relay.listening());
+    frontEnd(0, "host=" + relayAddress + " port=5432 dbname=postgres user=postgres");
+    network(2);
+    auto jonas = loggedIn(0, "jonas");
+    ASSERT_EQ(Post(*jonas, {Line("jonas", "Queen", "Innuendo", "q1.mp3")}), "DATA OK");
+    auto ona = loggedIn(0, "ona");
+    auto vytas = loggedIn(0, "vytas");
+
+    relay.cut();
+    // Cut off: its logins and requests are put off ...
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            WireClient late(address(0), 1500);
+            return late.readLine().value_or("").rfind("201 ", 0) == 0 &&
+                   Ask(late, "230 USERDATA petras:petras@example.org:pw:Vilnius:1") == "402 Server is busy";
+        },
+        20000));
+    EXPECT_EQ(Ask(*vytas, "230 REQUEST|INSERT|vytas|jonas|q1.mp3|4000000|ftp.example|"), "402 Server is busy");
+    // ... its sessions and searches go on, also those asked elsewhere.
+    EXPECT_NE(Ask(*ona, "230 HELLO").find("prisijungusiu vartotoju"), std::string::npos);
+    {
+        WireClient s(address(1), 1600);
+        EXPECT_EQ(Ask(s, Query("queen", "nobody")),
+                  "ftp.example|jonas|Queen|Innuendo|NULL|1999|128|4000000|NULL|q1.mp3|\r\n");
+    }
+    // The name logs in on the other front end; the word cannot reach the one cut off.
+    auto elsewhere = loggedIn(1, "jonas");
+    EXPECT_FALSE(jonas->waitForClose(500));
+
+    relay.restore();
+    // Back: it finds the name held elsewhere and ends its own session of it.
+    EXPECT_EQ(jonas->readLine(30000).value_or("(none)"),
+              "404 Prisijungta-kitur (this name logged in from another computer)");
+    EXPECT_TRUE(jonas->waitForClose());
+    EXPECT_NE(Ask(*elsewhere, "230 HELLO").find("prisijungusiu vartotoju"), std::string::npos);
+    EXPECT_NE(Ask(*ona, "230 HELLO").find("prisijungusiu vartotoju"), std::string::npos);
+    EXPECT_EQ(pg.sql("SELECT front_end FROM online WHERE name = 'jonas'"), address(1));
+    EXPECT_TRUE(
+        WaitUntil([&] { return pg.sql("SELECT front_end FROM online WHERE name = 'ona'") == address(0); }, 20000));
 }
 
 }  // namespace
