@@ -210,6 +210,11 @@ bool SettingsFile::Store(const std::string& name, const std::string& value, std:
     std::string text;
     bool found = false;
     if (!ReadFile(path, text, found, error)) return false;
+    if (text.size() >= kMaxFileBytes) {
+        // Rewritten from its first 64 KiB, the rest would be lost.
+        error = path + " is larger than 64 KiB: not rewritten";
+        return false;
+    }
     std::string out;
     bool written = value.empty();
     for (const std::string& line : Lines(text)) {

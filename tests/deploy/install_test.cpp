@@ -97,6 +97,7 @@ TEST_F(Installed, TheNodeUnitCanMakeItsFolderOnTheFirstStartAndReadsNoFileOfItsO
     // A folder missing at the start must not stop the unit before it is made,
     // and making it must not meet the read-only home.
     EXPECT_EQ(Values(text, "ReadWritePaths"), std::vector<std::string>{"-%h/Sondrel"});
+    EXPECT_EQ(Values(text, "WorkingDirectory"), std::vector<std::string>{"-%h/Sondrel"});
     EXPECT_EQ(Values(text, "ExecStartPre"),
               std::vector<std::string>{"+/bin/mkdir -p %h/Sondrel/Temp %h/Sondrel/Downloaded/Temp"});
     EXPECT_TRUE(Values(text, "EnvironmentFile").empty());  // the node reads sondrel.conf itself
