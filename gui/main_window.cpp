@@ -36,7 +36,7 @@ MainWindow::MainWindow(TMainForm& form, QWidget* parent) : QMainWindow(parent), 
     createToolBar();
     createPages();
     createStatusBar();
-    tray_ = new TrayIcon(icon, this);
+    tray_ = new TrayIcon(icon, this, form_);
     connect(&form_, &TMainForm::closeRequested, this, &QWidget::close);
 }
 

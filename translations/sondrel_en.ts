@@ -773,6 +773,29 @@ The main server cannot be reached or there is no Internet connection.</translati
     </message>
 </context>
 <context>
+    <name>TrayIcon</name>
+    <message>
+        <source>Baigti</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>Slepti langa</source>
+        <translation>Hide the window</translation>
+    </message>
+    <message>
+        <source>Rodyti langa</source>
+        <translation>Show the window</translation>
+    </message>
+    <message>
+        <source>Atsijungti</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>Prisijungti</source>
+        <translation>Connect</translation>
+    </message>
+</context>
+<context>
     <name>UploadWithdrawal</name>
     <message>
         <source>Nutraukta: gavejas atsauke prasyma</source>

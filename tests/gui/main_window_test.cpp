@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -40,6 +41,45 @@ QString Cell(QTreeView* view, int row, int column) {
 
 QImage RowPicture(QTreeView* view, int row) {
     return view->model()->index(row, 0).data(Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage();
+}
+
+TEST_F(WindowTest, TheTrayMenuShowsConnectsOrDisconnectsAndQuits) {
+    auto* tray = window->findChild<QSystemTrayIcon*>();
+    QMenu* menu = tray->contextMenu();
+    auto texts = [&] {
+        emit menu->aboutToShow();
+        std::vector<std::string> items;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                items.push_back(action->text().toStdString() + (action->isEnabled() ? "" : " (off)"));
+        return items;
+    };
+    form->ConnectButton.setEnabled(true);
+    form->DisconnectButton.setEnabled(false);
+    // Off screen there is no notification area: nothing may hide the window.
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Slepti langa (off)", "Prisijungti", "Baigti"}));
+    emit tray->activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(window->isVisible());
+
+    form->ConnectButton.setEnabled(false);
+    form->DisconnectButton.setEnabled(true);
+    form->serverAddress = "127.0.0.9";
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Slepti langa (off)", "Atsijungti", "Baigti"}));
+    menu->findChild<QAction*>("TrayConnect")->trigger();
+    EXPECT_EQ(form->serverAddress, "");  // the Disconnect button's handler forgets the server
+
+    form->DisconnectButton.setEnabled(false);  // neither possible now (a connection is being made)
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Slepti langa (off)", "Prisijungti (off)", "Baigti"}));
+
+    window->hide();
+    EXPECT_EQ(texts()[0], "Rodyti langa");
+    menu->findChild<QAction*>("TrayShow")->trigger();
+    EXPECT_TRUE(window->isVisible());
+
+    bool closed = false;
+    QObject::connect(window.get(), &MainWindow::closed, [&] { closed = true; });
+    menu->findChild<QAction*>("TrayQuit")->trigger();
+    EXPECT_TRUE(closed);
 }
 
 }  // namespace
@@ -75,7 +115,7 @@ TEST_F(WindowTest, FrameHasCaptionSizeMenuToolBarPagesAndStatusBar) {
     auto* tray = window->findChild<QSystemTrayIcon*>();
     ASSERT_NE(tray, nullptr);
     EXPECT_EQ(tray->toolTip(), "Sondrel");
-    EXPECT_TRUE(tray->contextMenu() == nullptr);
+    ASSERT_NE(tray->contextMenu(), nullptr);
 }
 
 TEST_F(WindowTest, SearchPageHoldsTheQueryPanelResultListAndBar) {
