@@ -13,7 +13,7 @@
 //   - PostgreSQL stopped at once (pg_ctl -m immediate) and started again
 //     under requests and keep-alives: committed requests lost, sessions cut.
 //
-//   cluster_bench [USERS_PER_FRONT_END [FILES_PER_USER [STORM_USERS]]]   default 1000 1000 9000
+//   cluster_bench [USERS_PER_FRONT_END [FILES_PER_USER [STORM_USERS]]]   default 1000 1000 9000 (0: no storm)
 //
 // The servers run as programs (sondrel-indexd) on 127.0.0.211 to .214,
 // their logs in /tmp/cluster-bench-*/; PostgreSQL is the bench's own, on a
@@ -332,9 +332,10 @@ int main(int argc, char** argv) {
         aloneMs = Searches(kAlone, searches, 60000);
         Report("search, one server", aloneMs);
         crowd.sessions.clear();
-        aloneStorm = Storm({kAlone}, stormUsers, 20000, alonePutOff);
-        std::printf("login storm of %zu, one server: all in after %.2f s (%zu put off)\n", stormUsers, aloneStorm,
-                    alonePutOff);
+        if (stormUsers > 0) aloneStorm = Storm({kAlone}, stormUsers, 20000, alonePutOff);
+        if (stormUsers > 0)
+            std::printf("login storm of %zu, one server: all in after %.2f s (%zu put off)\n", stormUsers, aloneStorm,
+                        alonePutOff);
         Stop(alone);
     }
 
@@ -414,7 +415,7 @@ int main(int argc, char** argv) {
         Report("request on one front end, in the owner's list on another", ms);
     }
     // A login storm spread over the three.
-    {
+    if (stormUsers > 0) {
         size_t putOff = 0;
         const double seconds = Storm(addresses, stormUsers, 20000, putOff);
         std::printf(

@@ -547,12 +547,18 @@ void SessionHandler::uploadList(std::string_view) {
 void SessionHandler::fetchList(bool upload) {
     waitForStore([user = user_, upload](Store& s) { return upload ? s.requestsFor(user) : s.requestsBy(user); },
                  [this, upload](bool reachable, std::vector<FileRequest>& requests) {
-                     // The session goes on while the database is away; the
-                     // list comes again with the next asking.
-                     if (!reachable)
+                     // The session goes on while the database is away, with
+                     // the list it had last: an upload under way whose request
+                     // left the list would end.
+                     std::vector<FileRequest>& last = lastLists_[upload ? 1 : 0];
+                     if (!reachable) {
                          state_.repeated.note("list away", "session " + std::to_string(connection_.id()) + ": " +
                                                                (upload ? "upload" : "download") + " list of " + user_ +
-                                                               " answered empty: the database is away");
+                                                               " answered as last time: the database is away");
+                         answerList(last, upload);
+                         return;
+                     }
+                     last = requests;
                      answerList(requests, upload);
                  });
 }

@@ -12,8 +12,8 @@
 #include "indexd/net/event_loop.h"
 #include "indexd/net/line_buffer.h"
 #include "indexd/ports/data_blocks.h"
+#include "indexd/store/store.h"
 
-struct FileRequest;
 struct OnlineClaim;
 class Store;
 struct ListIntake;
@@ -108,9 +108,11 @@ private:
     // A batch waits for the catalogue (no search may run while it changes).
     bool awaitingCatalogue_ = false;
     bool backlog_ = false;
-    int storeCalls_ = 0;        // store calls under way
-    bool inProcess_ = false;    // processLines() is running
-    long long generation_ = 0;  // of this session's hold on its name in the network
+    int storeCalls_ = 0;      // store calls under way
+    bool inProcess_ = false;  // processLines() is running
+    long long generation_ = 0;
+    // The download and upload lists as last answered from the store.
+    std::vector<FileRequest> lastLists_[2];  // of this session's hold on its name in the network
     // A login waiting for its turn (failed guesses slow the next ones).
     std::unique_ptr<PendingLogin> pending_;
     Clock::time_point pendingUntil_;

@@ -139,8 +139,10 @@ bool PgConnection::connect() {
 
 bool PgConnection::lost(pg_result* result) {
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) return true;
+    // An error the server did not send (no SQLSTATE: the connection broke
+    // under the call) is the database being away too.
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-    if (!state) return !result;
+    if (!state) return true;
     const std::string code = state;
     // read-only transaction (a standby), admin shutdown, connection failures
     return code == "25006" || code.rfind("57P", 0) == 0 || code.rfind("08", 0) == 0;

@@ -199,7 +199,10 @@ TEST_F(Network, WhileTheDatabaseIsAwayLoginsAndRequestsArePutOffAndSessionsGoOn)
     ASSERT_EQ(Post(*jonas, {Line("jonas", "Queen", "Innuendo", "q1.mp3")}), "DATA OK");
     auto petras = loggedIn(1, "petras");
     EXPECT_EQ(Ask(*petras, "230 REQUEST|INSERT|petras|jonas|q1.mp3|4000000|ftp.example|"), "REQUEST OK");
+    EXPECT_EQ(Ask(*jonas, "230 UPLOADLIST"), "ftp.example:q1.mp3:4000000:petras\r\n");
     ASSERT_TRUE(pg.stop("immediate")) << pg.error();
+    // The lists are answered as they were last (an upload under way goes on).
+    EXPECT_EQ(Ask(*jonas, "230 UPLOADLIST"), "ftp.example:q1.mp3:4000000:petras\r\n");
     // Searches and open sessions go on.
     WireClient s(address(1), 1600);
     EXPECT_EQ(Ask(s, Query("queen", "petras")),
@@ -310,6 +313,48 @@ TEST_F(Network, AFrontEndCutOffFromTheDatabaseNeverLeavesANameOnlineTwiceOnceBac
     EXPECT_EQ(pg.sql("SELECT front_end FROM online WHERE name = 'jonas'"), address(1));
     EXPECT_TRUE(
         WaitUntil([&] { return pg.sql("SELECT front_end FROM online WHERE name = 'ona'") == address(0); }, 20000));
+}
+
+// A front end that answers nonsense or nothing on its link: a line in the
+// log, the link cut or the front end left out, and the answer still comes.
+TEST_F(Network, ALinkThatAnswersNonsenseOrLateIsCutOrLeftOutAndTheSearchIsAnswered) {
+    network(1);
+    auto jonas = loggedIn(0, "jonas");
+    ASSERT_EQ(Post(*jonas, {Line("jonas", "Queen", "Innuendo", "q1.mp3")}), "DATA OK");
+    const std::string queen = "ftp.example|jonas|Queen|Innuendo|NULL|1999|128|4000000|NULL|q1.mp3|\r\n";
+    // A stranger that is no live front end is not let in.
+    {
+        WireClient stranger(address(0), 1502);
+        stranger.sendLine("LINK 127.0.0.77");
+        EXPECT_TRUE(stranger.waitForClose());
+        EXPECT_TRUE(
+            WaitUntil([&] { return logged(0, "127.0.0.77 is no live front end at this address; cutting it"); }, 5000));
+    }
+    // A front end of the lease table, played by the test, whose name sorts
+    // after the real one's, so the real one links to ... it must come to us: it dials.
+    const std::string fake = TestLoopbackAddress(7);
+    pg.sql("INSERT INTO front_ends VALUES ('" + fake + "', 'Fake', 'Nowhere', '" + fake + "', '" + fake +
+           ":1502', 0, now() + interval '1 hour')");
+    ASSERT_TRUE(WaitUntil([&] { return logged(0, "front end " + fake + " (Fake, Nowhere) is live"); }, 10000));
+    for (const std::string& reply : {std::string("late"), std::string("A 1 2\nnot a result line")}) {
+        WireClient link(address(0), 1502, fake);
+        link.sendLine("LINK " + fake);
+        ASSERT_EQ(link.readLine().value_or("(none)"), "LINK " + address(0));
+        ASSERT_TRUE(WaitUntil([&] { return logged(0, "network: linked with " + fake); }, 5000));
+        WireClient s(address(0), 1600);
+        s.sendLine(Query("queen", "nobody"));
+        const std::optional<std::string> question = link.readLine();
+        ASSERT_TRUE(question && question->rfind("Q ", 0) == 0) << question.value_or("(none)");
+        if (reply != "late") link.send(reply + "\n");
+        EXPECT_EQ(s.readAnswer(5000).value_or("(none)"), queen);
+        if (reply == "late") {
+            EXPECT_TRUE(
+                logged(0, "network: " + fake + " did not answer a search within 300 ms; left out of that answer"));
+        } else {
+            EXPECT_TRUE(link.waitForClose());
+            EXPECT_TRUE(logged(0, "(" + fake + "): an unreadable result line; cutting it"));
+        }
+    }
 }
 
 }  // namespace
