@@ -471,8 +471,8 @@ void RunSearchFlood() {
         for (int i = 0; i < 40; ++i) common.push_back(g.word());
         std::printf("\nsearch flood: 121,000 files online (%.1f s to load), server RSS %.0f MiB\n",
                     Ms(Clock::now() - loadStart) / 1000, server.rssMiB());
-        std::printf("%-20s %14s %14s %14s %14s %12s\n", "flooding addresses", "keep-alive p50", "keep-alive p99",
-                    "search p50", "search p99", "flood/s");
+        std::printf("%-20s %9s %14s %14s %14s %14s %12s\n", "flooding addresses", "login ms", "keep-alive p50",
+                    "keep-alive p99", "search p50", "search p99", "flood/s");
         Client ona(1500, kOna);
         ona.logIn("ona");
         ona.send(Client::ClientBlock(PostLine("ona", "Queen", "Innuendo", "innuendo.mp3") + "\r\n"));
@@ -536,6 +536,7 @@ void RunSearchFlood() {
             const auto start = Clock::now();
             Client s(1500, kRealUser), q(1600, kRealUser);
             if (s.logIn("jonas").value_or("") != "USER OK") std::printf("the user could not log in\n");
+            const double login = Ms(Clock::now() - start);
             std::vector<double> keepAlive, searches;
             std::thread searcher([&] {
                 for (int i = 0; i < 100; ++i) {
@@ -564,8 +565,9 @@ void RunSearchFlood() {
                 std::sort(v.begin(), v.end());
                 return v[std::min(v.size() - 1, static_cast<size_t>(p * v.size()))];
             };
-            std::printf("%-20d %11.2f ms %11.2f ms %11.2f ms %11.2f ms %12.0f\n", addresses, spread(keepAlive, 0.5),
-                        spread(keepAlive, 0.99), spread(searches, 0.5), spread(searches, 0.99), flood / seconds);
+            std::printf("%-20d %9.2f %11.2f ms %11.2f ms %11.2f ms %11.2f ms %12.0f\n", addresses, login,
+                        spread(keepAlive, 0.5), spread(keepAlive, 0.99), spread(searches, 0.5), spread(searches, 0.99),
+                        flood / seconds);
             std::fflush(stdout);
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
         }
