@@ -93,7 +93,8 @@ bool IndexServer::joinNetwork(std::string& error) {
         network_->setLive(std::move(live));
         agent_->setUsers(state.usersOnline());
     };
-    events.takenElsewhere = [&state](const std::string& name, long long generation) {
+    events.takenElsewhere = [this, &state](const std::string& name, long long generation) {
+        network_->takenElsewhere(name, generation);
         auto it = state.online.find(name);
         if (it != state.online.end() && it->second->generation() < generation) it->second->takenOver();
     };

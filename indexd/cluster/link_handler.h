@@ -46,7 +46,8 @@ private:
     Connection& connection_;
     Network& network_;
     std::string expected_;
-    LineBuffer lines_{16384};
+    // A result line carries two collation keys as hex beside the values.
+    LineBuffer lines_{1u << 20};
     std::string frontEnd_;
     // An answer being read: its search, the lines still to come, and those come.
     struct Answer {

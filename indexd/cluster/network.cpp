@@ -1,5 +1,7 @@
 #include "indexd/cluster/network.h"
 
+#include <algorithm>
+
 #include "indexd/cluster/link_handler.h"
 #include "indexd/index/search_query.h"
 #include "indexd/net/event_loop.h"
@@ -81,6 +83,21 @@ void Network::linkClosed(LinkHandler& link) {
         if (p.waitingFor.erase(link.frontEnd())) ready.push_back(search);
     for (unsigned long long search : ready) settle(search);
     dialed_.erase(link.frontEnd());
+}
+
+void Network::takenElsewhere(const std::string& name, long long generation) {
+    const auto now = std::chrono::steady_clock::now();
+    // A claim is answered within moments; older word is of no use.
+    for (auto it = taken_.begin(); it != taken_.end();)
+        it = now - it->second.at > std::chrono::seconds(30) ? taken_.erase(it) : std::next(it);
+    Taken& t = taken_[name];
+    t.generation = std::max(t.generation, generation);
+    t.at = now;
+}
+
+bool Network::takenSince(const std::string& name, long long generation) const {
+    auto it = taken_.find(name);
+    return it != taken_.end() && it->second.generation > generation;
 }
 
 std::vector<FrontEnd> Network::live() const {

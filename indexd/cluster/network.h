@@ -57,6 +57,11 @@ public:
     // For the link port's listener.
     std::unique_ptr<ConnectionHandler> accept(Connection& connection);
 
+    // Word that a login elsewhere took a name: kept a while, for a login
+    // here whose own claim was answered after it (the name is the newer one's).
+    void takenElsewhere(const std::string& name, long long generation);
+    bool takenSince(const std::string& name, long long generation) const;
+
     // From the links.
     bool admit(LinkHandler& link, const std::string& frontEnd, const std::string& peer);
     void linkClosed(LinkHandler& link);
@@ -96,4 +101,9 @@ private:
     std::map<std::string, std::chrono::steady_clock::time_point> dialed_;
     std::map<unsigned long long, Pending> pending_;
     unsigned long long nextSearch_ = 1;
+    struct Taken {
+        long long generation;
+        std::chrono::steady_clock::time_point at;
+    };
+    std::map<std::string, Taken> taken_;
 };

@@ -471,6 +471,15 @@ void SessionHandler::completeLogin(const UserRecord& profile) {
 }
 
 void SessionHandler::enterOnline(const UserRecord& profile, const OnlineClaim& claim) {
+    if (state_.network && state_.network->takenSince(profile.name, claim.generation)) {
+        // A login elsewhere took the name after this one claimed it, and its
+        // word came first: this login is the older one, taken over.
+        state_.log("session " + std::to_string(connection_.id()) + ": " + profile.name +
+                   " logged in elsewhere meanwhile; telling this one (" + connection_.peer() + ") and closing it");
+        reply(kTakenOver);
+        connection_.closeAfterSending();
+        return;
+    }
     auto other = state_.online.find(profile.name);
     if (other == state_.online.end() && state_.usersOnline() >= state_.config.maxUsers) {
         state_.store.run([name = profile.name, frontEnd = state_.frontEnd,
