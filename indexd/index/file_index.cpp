@@ -28,8 +28,12 @@ FileIndex::FileIndex(size_t compactAfter, SearchTuning tuning)
       tuning_(tuning),
       hot_(tuning.hotWords) {}
 
-FileIndex::TextKey FileIndex::KeyOfText(std::string_view key) {
-    return {BytesKey(key, 0), BytesKey(key, 8)};
+FileIndex::TextKey FileIndex::KeyOfText(const char* key) {
+    // Only as far as the first sixteen bytes: the key's length is not needed.
+    size_t length = 0;
+    while (length < 16 && key[length]) ++length;
+    const std::string_view first(key, length);
+    return {BytesKey(first, 0), BytesKey(first, 8)};
 }
 
 bool FileIndex::beforeAlike(const File& x, const File& y) const {

@@ -89,7 +89,7 @@ private:
             return a.high != b.high ? a.high < b.high : a.low < b.low;
         }
     };
-    static TextKey KeyOfText(std::string_view key);
+    static TextKey KeyOfText(const char* key);  // (to a zero byte)
     // What the order and the text search read of a file, in one cache line
     // (the table is line-aligned): placing a file reads a dozen of them.
     struct alignas(64) File {

@@ -80,7 +80,7 @@ InternedStrings::Order InternedStrings::ordered(uint32_t id) {
         stored_[id].form = acquireForm(id);
     }
     const Stored& e = stored_[id];
-    return {key(e), e.form};
+    return {BytesAt(blocks_, e.keyAt), e.form};
 }
 
 uint32_t InternedStrings::acquireForm(uint32_t id) {

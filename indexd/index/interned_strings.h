@@ -7,10 +7,9 @@
 // the values of one key have one form. A number value keeps what it reads
 // as. The texts lie one after another in blocks of their own (no allocation
 // of each, the folded text only when folding changes it), packed again once
-// half their bytes are
-// those of values no longer used. An entry names its texts by 32-bit places
-// in those blocks, so that it is 32 bytes: two to a cache line, and never
-// across two.
+// half their bytes are those of values no longer used. An entry names its
+// texts by 32-bit places in those blocks, so that it is 32 bytes: two to a
+// cache line, and never across two.
 //
 // A value that is not searched and reads as a plain number below 2^31 - 1,
 // written as the number is written (no leading zero), is not stored at all:
@@ -62,8 +61,8 @@ public:
 
     // A caller taking many values asks the cache for each one in three
     // steps, a few values apart: the hash slot where its probe begins, then
-    // the entry the slot likely names, then that entry's text; taking the
-    // value then finds all of it at hand.
+    // the entry the slot likely names, then that entry's text (and its key,
+    // when it has one); taking the value then finds all of it at hand.
     void prefetchSlot(uint64_t hash) const { index_.prefetch(hash); }
     // (prefetchEntry gives the entry it asked for, which prefetchText takes.)
     uint32_t prefetchEntry(uint64_t hash) const {
@@ -72,14 +71,17 @@ public:
         return id;
     }
     void prefetchText(uint32_t likely) const {
-        if (likely != IdHashSet::kNone) AskCache(raw(stored_[likely]).data());
+        if (likely == IdHashSet::kNone) return;
+        const Stored& e = stored_[likely];
+        AskCache(raw(e).data());
+        if (searchable_ && e.form != kNoForm) AskCache(BytesAt(blocks_, e.keyAt));
     }
     void release(uint32_t id);
 
     // A searchable value's place in the alphabetical order: its key and its
     // form, found the first time they are asked for.
     struct Order {
-        std::string_view key;
+        const char* key;  // to a zero byte (its first bytes are read most: no length is taken)
         uint32_t form;
     };
     Order ordered(uint32_t id);
