@@ -62,8 +62,7 @@ public:
         for (UChar32 c = 0; c < kCount; ++c) {
             icu::UnicodeString one(c);
             FoldUnicode(one, utf8);
-            folds_[c].length =
-                utf8.size() <= sizeof folds_[c].bytes ? static_cast<unsigned char>(utf8.size()) : kLonger;
+            folds_[c].length = utf8.size() <= kMostBytes ? static_cast<unsigned char>(utf8.size()) : kLonger;
             if (folds_[c].length != kLonger) utf8.copy(folds_[c].bytes, sizeof folds_[c].bytes);
         }
     }
@@ -71,7 +70,7 @@ public:
     // whose folding is longer than the table holds, or is not UTF-8 (`out`
     // is then of no use).
     bool fold(std::string_view utf8, std::string& out) const {
-        out.resize(utf8.size() * sizeof folds_[0].bytes / 2 + 1);
+        out.resize(utf8.size() * 3);  // (kMostBytes for two)
         char* to = out.data();
         const auto* from = reinterpret_cast<const unsigned char*>(utf8.data());
         const auto* end = from + utf8.size();
@@ -122,9 +121,12 @@ private:
         return static_cast<char>(b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b);
     }
     static constexpr UChar32 kCount = 0x800;
-    static constexpr unsigned char kLonger = 0xFF;  // the folding does not fit: ICU folds the text
+    // A folding is at most three characters of two bytes, before the marks
+    // go; one that were longer would be left to ICU (kLonger).
+    static constexpr size_t kMostBytes = 6;
+    static constexpr unsigned char kLonger = 0xFF;
     struct Fold {
-        char bytes[7];  // (a folding is at most three characters of two bytes, before the marks go)
+        char bytes[7];
         unsigned char length;
     };
     Fold folds_[kCount];
@@ -146,7 +148,7 @@ std::string FoldForSearch(std::string_view bytes) {
 
 void FoldForSearchInto(std::string_view bytes, std::string& out) {
     // Nearly every tag is ASCII or UTF-8 of one- and two-byte characters.
-    const ShortCharFolds& shortFolds = ShortFolds();
+    static const ShortCharFolds& shortFolds = ShortFolds();  // (held here, it costs a nanosecond less a text)
     if (shortFolds.fold(bytes, out)) return;
     std::string decoded;
     const bool utf8 = IsUtf8(bytes);
