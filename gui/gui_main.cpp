@@ -4,6 +4,7 @@
 #include "app/main_form.h"
 #include "app/user_language.h"
 #include "gui/bring_forward.h"
+#include "gui/close_confirmation.h"
 #include "gui/folder_guard.h"
 #include "gui/gui_dialogs.h"
 #include "gui/main_window.h"
@@ -47,6 +48,7 @@ int RunGui(int argc, char** argv) {
         form.LogDebug("Another start in this folder: the window is brought forward");
         BringForward(&window);
     });
+    CloseConfirmation closeConfirmation(window, form, statePath);
     WindowMemory memory(statePath);
     memory.restore(window);
     QObject::connect(&window, &MainWindow::closed, app.get(), [&] {

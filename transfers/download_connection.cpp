@@ -99,7 +99,7 @@ void TMyDownloadConnection::Attempt() {
         tickTimer.stop();
         const int row = FindRow();
         if (released() || row < 0) return;
-        if (!Deliver(row)) SetTransferState(list, row, kImageWaiting, "Queued");  // Deliver gave the reason
+        if (!Deliver(row)) Wait(row, "Queued", "");  // Deliver gave the reason
         return;
     }
     resumedFrom_ = std::max<std::int64_t>(PartialLength(), 0);
@@ -123,8 +123,7 @@ void TMyDownloadConnection::DropSplicedPartial(int row) {
         ::unlink(WorkingFile().c_str());
     }
     tickTimer.stop();
-    SetTransferState(list, row, kImageWaiting, "Queued");
-    SetTransferReason(list, row, RestartIgnoredReason(std::to_string(resumedFrom_)));
+    Wait(row, "Queued", RestartIgnoredReason(std::to_string(resumedFrom_)));
 }
 
 bool TMyDownloadConnection::Deliver(int row) {
@@ -165,6 +164,15 @@ bool TMyDownloadConnection::Deliver(int row) {
     return true;
 }
 
+void TMyDownloadConnection::Wait(int row, const char* status, const std::string& reason) {
+    // A paused download says so whatever ended its attempt; the user ended it.
+    SetTransferState(list, row, kImageWaiting, paused ? "Paused" : status);
+    if (paused)
+        SetTransferReason(list, row, "");
+    else if (!reason.empty())
+        SetTransferReason(list, row, reason);
+}
+
 void TMyDownloadConnection::Stop() {
     Busy busy(*this);
     abortFlag = true;
@@ -198,8 +206,7 @@ void TMyDownloadConnection::SessionClosed() {
         return;
     }
     if (Whole() && Deliver(row)) return;
-    SetTransferState(list, row, kImageWaiting, "Closed");
-    if (!deliveryTried_) SetTransferReason(list, row, ShortSessionReason(TransferKind::Download));
+    Wait(row, "Closed", deliveryTried_ ? std::string() : ShortSessionReason(TransferKind::Download));
 }
 
 void TMyDownloadConnection::RequestDone(int error) {
@@ -234,6 +241,5 @@ void TMyDownloadConnection::RequestDone(int error) {
     const int row = FindRow();
     if (released() || row < 0) return;
     if (whole && !deliveryTried_ && Deliver(row)) return;
-    SetTransferState(list, row, kImageWaiting, "Queued");
-    if (!reason.empty() && !whole) SetTransferReason(list, row, reason);
+    Wait(row, "Queued", whole ? std::string() : reason);
 }

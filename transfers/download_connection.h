@@ -12,6 +12,7 @@ public:
 
     std::string user;        // the owner of the file ("Vartotojas")
     bool delivered = false;  // the whole file is in Downloaded; nothing changes its row any more
+    bool paused = false;     // the user paused it: it waits for "Testi"
 
     void Begin();
     void Configure() override;
@@ -44,6 +45,8 @@ private:
     // DELETE line and shows "Done" on `row`. False (and one debug line) when
     // the file cannot be moved: the row then waits and a later attempt tries again.
     bool Deliver(int row);
+    // The row waits, showing `status` (or "Paused") and `reason` when there is one.
+    void Wait(int row, const char* status, const std::string& reason);
     bool deliveryTried_ = false;  // this attempt has tried to deliver (one try, one line)
     // The server ignored this attempt's restart point: the partial is spliced.
     bool RestartIgnored() const;

@@ -14,7 +14,12 @@ void NotFound(TMainForm* owner, const std::string& text) {
 
 }  // namespace
 
-TMyDownloadPool::TMyDownloadPool(TMainForm* owner_) : owner(owner_) {}
+namespace {
+constexpr const char* kPausedFile = "Temp/paused.dat";
+}  // namespace
+
+TMyDownloadPool::TMyDownloadPool(TMainForm* owner_)
+    : owner(owner_), paused_([owner_] { return owner_->Path(kPausedFile); }) {}
 
 TMyDownloadPool::~TMyDownloadPool() = default;
 
@@ -35,6 +40,11 @@ bool TMyDownloadPool::AddDownload(const std::string& host, const std::string& fi
     owner->downloadListView.Add(NewTransferRow(id, user, fileName, *ParseSize(size)));
     auto* connection = new TMyDownloadConnection(owner, host, fileName, size, user);
     transferSlots.Put(id, connection);
+    if (paused_.contains(user, fileName, size)) {
+        connection->paused = true;  // paused before the program last ended
+        ShowPaused(connection);
+        return true;
+    }
     connection->startTimer.start();
     return true;
 }
@@ -53,6 +63,7 @@ void TMyDownloadPool::CancelDownload(int id) {
     const std::string fileOwner = row >= 0 ? owner->downloadListView.Item(row).subItem(kColumnUser) : connection->user;
     const std::string file = row >= 0 ? owner->downloadListView.Item(row).subItem(kColumnFile) : connection->fileName;
     QueueRequestLine(owner->requestQueue, connection->DeleteLine(fileOwner, file));
+    Unpause(connection);
     if (row >= 0) owner->downloadListView.Delete(row);
     // The partial file stays in Downloaded/Temp for a later request to resume.
     transferSlots.Free(id);
@@ -65,7 +76,35 @@ void TMyDownloadPool::StopDownload(int id) {
                                  {std::to_string(id)}));
         return;
     }
-    connection->Stop();
+    if (connection->delivered) return;  // nothing left to pause
+    connection->paused = true;
+    std::string error;
+    if (!paused_.add(connection->user, connection->fileName, connection->size, error))
+        owner->LogDebug("The pause of " + connection->fileName + " is not kept for the next start: " + error);
+    std::weak_ptr<int> life = life_;
+    connection->Stop();  // waits for the FTP session to end
+    if (life.expired() || transferSlots[id] != connection) return;
+    ShowPaused(connection);
+}
+
+bool TMyDownloadPool::IsPaused(int id) const {
+    const TMyDownloadConnection* connection = transferSlots[id];
+    return connection && connection->paused;
+}
+
+void TMyDownloadPool::ShowPaused(TMyDownloadConnection* connection) {
+    const int row = FindTransferRow(owner->downloadListView, connection->fileName);
+    if (row < 0) return;
+    SetTransferState(owner->downloadListView, row, kImageWaiting, "Paused");
+    SetTransferReason(owner->downloadListView, row, "");
+}
+
+void TMyDownloadPool::Unpause(TMyDownloadConnection* connection) {
+    if (!connection->paused) return;
+    connection->paused = false;
+    std::string error;
+    if (!paused_.remove(connection->user, connection->fileName, connection->size, error))
+        owner->LogDebug("The end of the pause of " + connection->fileName + " is not kept: " + error);
 }
 
 void TMyDownloadPool::ResumeDownload(int id) {
@@ -75,6 +114,7 @@ void TMyDownloadPool::ResumeDownload(int id) {
                  FillArgs(TMainForm::Tr("Unable to resume download. Download Id not found: %1"), {std::to_string(id)}));
         return;
     }
+    Unpause(connection);
     connection->Resume();  // may run a whole transfer; this pool may be gone when it returns
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "transfers/download_connection.h"
+#include "transfers/paused_downloads.h"
 #include "transfers/slot_table.h"
 
 class TMainForm;
@@ -21,7 +22,11 @@ public:
                      const std::string& user);
     void CancelDownload(int id);
     void StopDownload(int id);
+    // Also ends a pause: the retry pass asks IsPaused first.
     void ResumeDownload(int id);
+    // Paused by the user ("Sustabdyti", kept across restarts): the retry
+    // pass leaves it waiting until "Testi".
+    bool IsPaused(int id) const;
     void ClearDone();
     // Expires when this engine is gone (a caller whose call may outlive it checks).
     std::weak_ptr<int> Life() const { return life_; }
@@ -31,5 +36,9 @@ public:
     TMainForm* owner;
 
 private:
+    // Shows `connection`'s row as paused, waiting.
+    void ShowPaused(TMyDownloadConnection* connection);
+    void Unpause(TMyDownloadConnection* connection);
+    TPausedDownloads paused_;
     TPoolLife life_ = std::make_shared<int>(0);
 };

@@ -125,7 +125,9 @@ void TMainForm::Mp3ReceiveRetryTimerTimer() {
     const int downloads = downloadListView.Count();
     for (int i = 0; i < downloads && i < downloadListView.Count(); ++i) {
         const TListItem& item = downloadListView.Item(i);
-        if (item.imageIndex == kImageWaiting) downloadPool->ResumeDownload(SlotNumber(item.caption));
+        if (item.imageIndex != kImageWaiting) continue;
+        const int id = SlotNumber(item.caption);
+        if (!downloadPool->IsPaused(id)) downloadPool->ResumeDownload(id);
     }
     const int uploads = UploadListView.Count();
     for (int i = 0; i < uploads && i < UploadListView.Count(); ++i) {

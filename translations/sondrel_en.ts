@@ -35,6 +35,25 @@
     </message>
 </context>
 <context>
+    <name>CloseConfirmation</name>
+    <message>
+        <source>Dar siunciamos bylos (%1). Uzdarius programa, ju siuntimas nutruks.</source>
+        <translation>Files are being transferred (%1). Closing the program stops them.</translation>
+    </message>
+    <message>
+        <source>Baigti</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>Atsaukti</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Daugiau neklausti</source>
+        <translation>Don&apos;t ask again</translation>
+    </message>
+</context>
+<context>
     <name>FolderGuard</name>
     <message>
         <source>Sioje programos direktorijoje (%1) jau veikia Sondrel mazgas (procesas %2).</source>

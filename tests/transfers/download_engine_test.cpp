@@ -212,7 +212,7 @@ TEST_F(DownloadEngine, CancelQueuesTheDeleteKeepsThePartialFileAndANewRequestRes
     EXPECT_TRUE(sandbox.read("Downloaded/big.mp3") == content);
 }
 
-TEST_F(DownloadEngine, PauseShowsAbortingThenWaitsAndTheRetryTimerResumesIt) {
+TEST_F(DownloadEngine, PauseShowsAbortingThenStaysPausedUntilResumeWhichFinishesIt) {
     const std::string content = RandomBytes(24 * 1024 * 1024, 8);
     sandbox.write("ftp/big.mp3", content);
     RowWatch watch(downloads());
@@ -227,16 +227,52 @@ TEST_F(DownloadEngine, PauseShowsAbortingThenWaitsAndTheRetryTimerResumesIt) {
         }
     };
     ASSERT_TRUE(add("big.mp3", content.size()));
-    ASSERT_TRUE(WaitUntil([&] { return rowOf(downloads(), "big.mp3")->imageIndex == 6; }));
+    ASSERT_TRUE(waitForStatus(downloads(), "big.mp3", "Paused"));
+    EXPECT_EQ(rowOf(downloads(), "big.mp3")->imageIndex, 6);
     EXPECT_TRUE(watch.saw("big.mp3 Aborting..."));
-    EXPECT_EQ(statusOf(downloads(), "big.mp3"), "Queued");
-    EXPECT_LT(sandbox.read(partial("jonas", "big.mp3", content.size())).size(), content.size());
+    const size_t have = sandbox.read(partial("jonas", "big.mp3", content.size())).size();
+    EXPECT_LT(have, content.size());
+    EXPECT_EQ(sandbox.read("Temp/paused.dat"), "jonas|big.mp3|" + std::to_string(content.size()) + "\n");
 
-    form->Mp3ReceiveRetryTimer.start();
-    // The resumed transfer runs inside the retry tick, so its states are seen afterwards.
-    ASSERT_TRUE(WaitUntil([&] { return watch.saw("big.mp3 Resuming..."); }, 15000));
+    // The retry pass leaves a paused download waiting.
+    watch.onChange = nullptr;
+    form->Mp3ReceiveRetryTimerTimer();
+    form->Mp3ReceiveRetryTimerTimer();
+    EXPECT_EQ(statusOf(downloads(), "big.mp3"), "Paused");
+    EXPECT_FALSE(watch.saw("big.mp3 Resuming..."));
+    EXPECT_EQ(sandbox.read(partial("jonas", "big.mp3", content.size())).size(), have);
+
+    // "Testi" resumes it where it stopped.
+    select(downloads(), "big.mp3");
+    form->ResumeDownloadButtonClick();
     ASSERT_TRUE(waitForStatus(downloads(), "big.mp3", "Done", 60000));
+    EXPECT_TRUE(watch.saw("big.mp3 Resuming..."));
     EXPECT_TRUE(sandbox.read("Downloaded/big.mp3") == content);
+    EXPECT_EQ(sandbox.read("Temp/paused.dat"), "");
+}
+
+TEST_F(DownloadEngine, APausedDownloadIsStillPausedAfterARestartAndCancelEndsThePause) {
+    const std::string content = RandomBytes(64 * 1024, 9);
+    sandbox.write("ftp/song.mp3", content);
+    sandbox.write("ftp/other.mp3", content);
+    sandbox.write("Temp/paused.dat", "jonas|song.mp3|" + std::to_string(content.size()) + "\n");
+    // At the start, the download list names both again.
+    ASSERT_TRUE(add("song.mp3", content.size()));
+    ASSERT_TRUE(add("other.mp3", content.size()));
+    ASSERT_TRUE(waitForStatus(downloads(), "other.mp3", "Done"));
+    EXPECT_EQ(statusOf(downloads(), "song.mp3"), "Paused");
+    EXPECT_EQ(rowOf(downloads(), "song.mp3")->imageIndex, 6);
+    form->Mp3ReceiveRetryTimerTimer();
+    EXPECT_EQ(statusOf(downloads(), "song.mp3"), "Paused");
+    EXPECT_FALSE(sandbox.exists("Downloaded/song.mp3"));
+
+    select(downloads(), "song.mp3");
+    form->CancelDownloadButtonClick();
+    EXPECT_EQ(rowOf(downloads(), "song.mp3"), nullptr);
+    EXPECT_EQ(sandbox.read("Temp/paused.dat"), "");
+    // Requested again, it is no longer paused.
+    ASSERT_TRUE(add("song.mp3", content.size()));
+    EXPECT_TRUE(waitForStatus(downloads(), "song.mp3", "Done"));
 }
 
 TEST_F(DownloadEngine, ReleasingADownloadWhosCallIsPendingLeavesNothingBehind) {
