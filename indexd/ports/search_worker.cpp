@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <new>
+
 SearchWorker::SearchWorker() {
     int fds[2];
     if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
@@ -55,18 +57,14 @@ void SearchWorker::change(std::function<void()> change) {
 }
 
 void SearchWorker::runChanges(std::vector<std::function<void()>>& changes) {
-    // changing_ is set: the worker starts nothing until it is cleared.
+    // changing_ is set: the worker starts nothing until it is cleared. A
+    // change that runs out of memory is given up; the others still run.
     ++nested_;
-    try {
-        for (auto& c : changes) c();
-    } catch (...) {
-        --nested_;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            changing_ = false;
+    for (auto& c : changes) {
+        try {
+            c();
+        } catch (const std::bad_alloc&) {
         }
-        wake_.notify_one();
-        throw;
     }
     --nested_;
     {
@@ -91,7 +89,16 @@ void SearchWorker::deliver() {
         }
     }
     if (!changes.empty()) runChanges(changes);
-    for (Finished& f : finished) f.done(std::move(f.answer), f.ms);
+    for (Finished& f : finished) {
+        try {
+            f.done(std::move(f.answer), f.ms);
+        } catch (const std::bad_alloc&) {
+            try {
+                f.done(std::string(), f.ms);  // an empty answer: the handler sends no results
+            } catch (const std::bad_alloc&) {
+            }
+        }
+    }
 }
 
 void SearchWorker::work() {
