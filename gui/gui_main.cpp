@@ -5,9 +5,11 @@
 #include "app/user_language.h"
 #include "gui/bring_forward.h"
 #include "gui/close_confirmation.h"
+#include "gui/desktop_notifier.h"
 #include "gui/folder_guard.h"
 #include "gui/gui_dialogs.h"
 #include "gui/main_window.h"
+#include "gui/notification_events.h"
 #include "gui/window_memory.h"
 #include "platform/forward_requests.h"
 #include "platform/instance_lock.h"
@@ -49,6 +51,8 @@ int RunGui(int argc, char** argv) {
         BringForward(&window);
     });
     CloseConfirmation closeConfirmation(window, form, statePath);
+    DesktopNotifier notifier;
+    NotificationEvents notifications(form, notifier);
     WindowMemory memory(statePath);
     memory.restore(window);
     QObject::connect(&window, &MainWindow::closed, app.get(), [&] {

@@ -104,6 +104,25 @@
     </message>
 </context>
 <context>
+    <name>NotificationEvents</name>
+    <message>
+        <source>Byla atsiusta</source>
+        <translation>Download finished</translation>
+    </message>
+    <message>
+        <source>Bylu paieska baigta</source>
+        <translation>Scan finished</translation>
+    </message>
+    <message>
+        <source>Rysys su serveriu nutruko</source>
+        <translation>Connection to the server lost</translation>
+    </message>
+    <message>
+        <source>%1: bandoma prisijungti is naujo.</source>
+        <translation>%1: trying to connect again.</translation>
+    </message>
+</context>
+<context>
     <name>SearchAnswer</name>
     <message>
         <source>Paieska nepavyko: serverio atsakymas ilgesnis nei paskelbta</source>
