@@ -24,6 +24,7 @@ std::vector<PgConnection::Statement> Statements() {
         {"end_lease", "DELETE FROM front_ends WHERE id = $1"},
         {"forget_online", "DELETE FROM online WHERE front_end = $1"},
         {"forget_old_leases", "DELETE FROM front_ends WHERE lease_until < now() - interval '1 day'"},
+        {"forget_old_failures", "DELETE FROM login_failures WHERE last < now() - interval '15 minutes'"},
         {"chat_since",
          "SELECT id, nick, text, extract(epoch from posted)::bigint FROM chat WHERE id > $1::bigint "
          "ORDER BY id LIMIT 200"},
@@ -112,6 +113,7 @@ void NetworkAgent::run() {
         if (ok && now >= nextPrune) {
             db.run("prune_chat", {});
             db.run("forget_old_leases", {});
+            db.run("forget_old_failures", {});
             nextPrune = now + std::chrono::minutes(1);
         }
         ok = ok && sendChat(db) && takeNotifications(db);

@@ -61,3 +61,10 @@ void LoginThrottle::finished(const std::string& host, const std::string& account
         f->last = now;
     }
 }
+
+void LoginThrottle::heardFailures(const std::string& account, int count, Clock::time_point last) {
+    Failures& f = accounts_[account];
+    if (count <= f.count) return;
+    f.count = count;
+    f.last = std::max(f.last, last);
+}

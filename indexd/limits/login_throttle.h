@@ -31,6 +31,9 @@ public:
     bool startCheck(const std::string& host);
     enum class Outcome { Matched, Failed, NoCheck };
     void finished(const std::string& host, const std::string& account, Outcome outcome, Clock::time_point now);
+    // Failures of an account that other servers of a network saw (this
+    // one's among them): the account's count is at least that.
+    void heardFailures(const std::string& account, int count, Clock::time_point last);
 
 private:
     struct Failures {

@@ -44,6 +44,11 @@ std::string Shown(std::string_view line) {
     return shown;
 }
 
+// A failed check counts in every server sharing the store (a network's).
+void NoteFailure(ServerState& state, const std::string& key) {
+    state.store.run([key](Store& s) { s.noteLoginFailure(key); }, [](bool) {});
+}
+
 }  // namespace
 
 struct SessionHandler::PendingLogin {
@@ -297,6 +302,7 @@ void SessionHandler::tryLogin(Clock::time_point now) {
     (void)now;
     struct Known {
         std::optional<UserRecord> user, alike;
+        std::optional<LoginFailures> failures;  // noted by the other servers of a network too
     };
     const std::string name = pending_->profile.name, key = pending_->key;
     waitForStore(
@@ -305,6 +311,7 @@ void SessionHandler::tryLogin(Clock::time_point now) {
             k.user = s.findUser(name);
             // A look-alike of a registered name is that name, taken.
             if (!k.user) k.alike = s.findUserByKey(key);
+            if (k.user) k.failures = s.loginFailures(key);
             return k;
         },
         [this](bool reachable, Known& k) {
@@ -320,7 +327,11 @@ void SessionHandler::tryLogin(Clock::time_point now) {
                 refuseLogin("name taken");
                 return;
             }
-            checkPassword(std::move(k.user), Clock::now());
+            const auto now = Clock::now();
+            if (k.failures)
+                state_.logins.heardFailures(pending_->key, k.failures->count,
+                                            now - std::chrono::seconds(k.failures->secondsAgo));
+            checkPassword(std::move(k.user), now);
         });
 }
 
@@ -344,6 +355,7 @@ void SessionHandler::checkPassword(std::optional<UserRecord> known, Clock::time_
     using Outcome = LoginThrottle::Outcome;
     auto learn = [state = &state_, host, key = login->key](Outcome outcome) {
         state->logins.finished(host, key, outcome, Clock::now());
+        if (outcome == Outcome::Failed) NoteFailure(*state, key);
     };
     bool queued;
     if (known) {
@@ -426,6 +438,7 @@ void SessionHandler::verifyRegistered(const UserRecord& profile, const std::stri
         password, known->passwordHash, [this, alive, state = &state_, host, key, profile](bool ok, const std::string&) {
             state->logins.finished(host, key, ok ? LoginThrottle::Outcome::Matched : LoginThrottle::Outcome::Failed,
                                    Clock::now());
+            if (!ok) NoteFailure(*state, key);
             if (!alive.expired()) passwordChecked(ok, profile);
         });
     if (!queued) checkNotTaken(host, key, profile.name);

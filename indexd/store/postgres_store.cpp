@@ -1,5 +1,6 @@
 #include "indexd/store/postgres_store.h"
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -60,6 +61,13 @@ CREATE TABLE chat (
     posted timestamptz NOT NULL DEFAULT now()
 );
 )sql",
+    R"sql(
+CREATE TABLE login_failures (
+    account text PRIMARY KEY,
+    failures integer NOT NULL,
+    last timestamptz NOT NULL
+);
+)sql",
 };
 constexpr int kVersion = sizeof kUpgrades / sizeof kUpgrades[0];
 
@@ -94,6 +102,13 @@ std::vector<PgConnection::Statement> Statements() {
          "pg_notify('sondrel_online', previous || '|' || generation || '|' || $1) END FROM claimed"},
         {"release_online", "DELETE FROM online WHERE name = $1 AND front_end = $2 AND generation = $3::bigint"},
         {"online_at", "SELECT name, generation FROM online WHERE front_end = $1"},
+        {"login_failures",
+         "SELECT failures, extract(epoch from now() - last)::bigint FROM login_failures "
+         "WHERE account = $1 AND last > now() - interval '15 minutes'"},
+        {"note_login_failure",
+         "INSERT INTO login_failures AS f (account, failures, last) VALUES ($1, 1, now()) "
+         "ON CONFLICT (account) DO UPDATE SET failures = CASE WHEN f.last < now() - interval '15 minutes' "
+         "THEN 1 ELSE f.failures + 1 END, last = now()"},
         {"hold_online",
          "WITH held AS (INSERT INTO online (name, front_end, generation) VALUES ($1, $2, $3::bigint) "
          "ON CONFLICT (name) DO NOTHING RETURNING front_end) "
@@ -246,6 +261,18 @@ std::optional<OnlineClaim> PostgresStore::claimOnline(const std::string& name, c
 void PostgresStore::releaseOnline(const std::string& name, const std::string& frontEnd, long long generation) {
     const std::string g = std::to_string(generation);
     run("release_online", {&name, &frontEnd, &g});
+}
+
+std::optional<LoginFailures> PostgresStore::loginFailures(const std::string& account) {
+    std::optional<PgResult> r = run("login_failures", {&account});
+    if (!r || r->rows() == 0) return std::nullopt;
+    const auto count = r->integer(0, 0), ago = r->integer(0, 1);
+    if (!count || !ago) return std::nullopt;
+    return LoginFailures{static_cast<int>(std::min(*count, 1000LL)), std::max(0LL, *ago)};
+}
+
+void PostgresStore::noteLoginFailure(const std::string& account) {
+    run("note_login_failure", {&account});
 }
 
 std::vector<std::string> PostgresStore::confirmOnline(const std::string& frontEnd,

@@ -37,6 +37,9 @@ public:
     std::vector<std::string> confirmOnline(const std::string& frontEnd,
                                            const std::vector<std::pair<std::string, long long>>& held) override;
 
+    std::optional<LoginFailures> loginFailures(const std::string& account) override;
+    void noteLoginFailure(const std::string& account) override;
+
     void beginCall() override { reached_ = true; }
     bool reachable() const override { return reached_; }
     const std::string& lastError() const override { return db_.lastError(); }

@@ -25,6 +25,12 @@ struct OnlineClaim {
     std::string previous;      // the front end that held it before (empty: none or this one)
 };
 
+// Failed password checks of an account that the servers sharing a store noted.
+struct LoginFailures {
+    int count = 0;
+    long long secondsAgo = 0;  // since the last
+};
+
 class Store {
 public:
     // The SQLite back end: opens or creates the file; nothing and a reason when it cannot.
@@ -75,6 +81,16 @@ public:
         (void)held;
         return {};
     }
+
+    // The failed password checks of an account (its folded name) noted by
+    // every server sharing the store, within the login throttle's memory (15
+    // minutes), so that guesses spread over a network's front ends are
+    // slowed as on one. A server alone has them in its throttle already.
+    virtual std::optional<LoginFailures> loginFailures(const std::string& account) {
+        (void)account;
+        return std::nullopt;
+    }
+    virtual void noteLoginFailure(const std::string& account) { (void)account; }
 
     // A worker starts a call of several statements: reachable() then says
     // whether every one of them reached the data (false: the database was

@@ -315,6 +315,58 @@ TEST_F(Network, AFrontEndCutOffFromTheDatabaseNeverLeavesANameOnlineTwiceOnceBac
         WaitUntil([&] { return pg.sql("SELECT front_end FROM online WHERE name = 'ona'") == address(0); }, 20000));
 }
 
+TEST_F(Network, TheServerMakesAndUpgradesItsTablesAndRefusesADatabaseItCannotServe) {
+    frontEnd(0);
+    EXPECT_EQ(pg.sql("SELECT version FROM sondrel_schema"), "2");
+    servers[0].reset();
+    // A database of the first version is brought up to date.
+    pg.sql("DROP TABLE login_failures");
+    pg.sql("UPDATE sondrel_schema SET version = 1");
+    frontEnd(0);
+    EXPECT_EQ(pg.sql("SELECT version FROM sondrel_schema"), "2");
+    EXPECT_EQ(pg.sql("SELECT count(*) FROM login_failures"), "0");
+    servers[0].reset();
+    // One set up by a newer server, and one that would change the clients' bytes, are not used.
+    pg.sql("UPDATE sondrel_schema SET version = 99");
+    {
+        RunningIndexServer newer(TestLoopbackAddress(2), sandbox.path("unused.db"),
+                                 [&](ServerConfig& c) { c.cluster = pg.conninfo(); });
+        EXPECT_FALSE(newer.started());
+        EXPECT_NE(newer.error().find("set up by a newer server"), std::string::npos) << newer.error();
+    }
+    pg.sql("CREATE DATABASE utf ENCODING 'UTF8' LOCALE 'C' TEMPLATE template0");
+    {
+        RunningIndexServer utf(TestLoopbackAddress(2), sandbox.path("unused.db"), [&](ServerConfig& c) {
+            c.cluster =
+                "host=" + pg.socketFolder() + " port=" + std::to_string(pg.port()) + " dbname=utf user=postgres";
+        });
+        EXPECT_FALSE(utf.started());
+        EXPECT_NE(utf.error().find("it must be SQL_ASCII"), std::string::npos) << utf.error();
+    }
+}
+
+TEST_F(Network, PasswordGuessesSpreadOverFrontEndsAreSlowedAsOnOne) {
+    network(2);
+    { auto owner = loggedIn(0, "jonas", "secret"); }
+    // Eight wrong guesses, every one from an address of its own, turn about
+    // on the two front ends: each front end saw four itself.
+    for (int i = 0; i < 8; ++i) {
+        WireClient guess(address(i % 2), 1500, TestLoopbackAddress(20 + i));
+        EXPECT_EQ(guess.logIn("jonas", "guess" + std::to_string(i)).value_or("(none)"), "USER DENIED wrong password")
+            << i;
+    }
+    // The next guess is not checked, on either front end.
+    for (size_t i = 0; i < 2; ++i) {
+        WireClient guess(address(i), 1500, TestLoopbackAddress(30 + static_cast<int>(i)));
+        ASSERT_EQ(guess.readLine().value_or("").substr(0, 4), "201 ");
+        const std::string answer = Ask(guess, "230 USERDATA jonas:j@example.org:secret:Vilnius:1");
+        EXPECT_TRUE(answer == "USER DENIED too many failed logins, try again later" || answer == "402 Server is busy")
+            << answer;
+        EXPECT_TRUE(logged(i, "too many failed logins"));
+    }
+    EXPECT_EQ(pg.sql("SELECT failures FROM login_failures WHERE account = 'JONAS'"), "8");
+}
+
 // A front end that answers nonsense or nothing on its link: a line in the
 // log, the link cut or the front end left out, and the answer still comes.
 TEST_F(Network, ALinkThatAnswersNonsenseOrLateIsCutOrLeftOutAndTheSearchIsAnswered) {
