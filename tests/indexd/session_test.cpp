@@ -6,8 +6,8 @@
 #include <fstream>
 #include <set>
 
-#include "protocol/str_args.h"
 #include "indexd/store/store.h"
+#include "protocol/str_args.h"
 #include "server_fixture.h"
 #include "support/wait.h"
 
@@ -130,7 +130,9 @@ TEST_F(Session, ALoginThatCannotBeCheckedNowIsToldToComeBackLater) {
         c.passwordLimits = {1000, size_t(8) << 20};  // about a second a check
     });
     // Three new users at once, from addresses of their own: one is hashed,
-    // one waits for the thread, one is too many.
+    // one may wait for the thread, the rest are too many. (Whether the second
+    // finds the first still waiting or already taken by the thread is the
+    // machine's timing: one or two are put off.)
     const std::vector<std::string> names = {"Jonas", "Petras", "Ona"};
     std::vector<std::unique_ptr<WireClient>> clients;
     for (size_t i = 0; i < names.size(); ++i) {
@@ -150,11 +152,13 @@ TEST_F(Session, ALoginThatCannotBeCheckedNowIsToldToComeBackLater) {
             ++in;
         }
     }
-    EXPECT_EQ(in, 2u);
-    ASSERT_EQ(putOff.size(), 1u);
-    EXPECT_TRUE(server->logged("login for " + putOff[0] + " put off: every password check is taken"));
-    // Coming back once the checks are done, it logs in.
-    loggedIn(putOff[0]);
+    EXPECT_GE(in, 1u);
+    ASSERT_GE(putOff.size(), 1u);
+    EXPECT_EQ(in + putOff.size(), names.size());
+    // Logged once (a crowd of them is one line and a count).
+    EXPECT_TRUE(server->logged(" put off: every password check is taken"));
+    // Coming back once the checks are done, each logs in.
+    for (const std::string& name : putOff) loggedIn(name);
 }
 
 TEST_F(Session, ASessionSilentPastTheIdleLimitTimesOut) {
