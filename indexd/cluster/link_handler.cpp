@@ -7,6 +7,8 @@
 namespace {
 // A link must say who it is this soon.
 constexpr auto kHelloLimit = std::chrono::seconds(5);
+// The longest address a question may name (IPv6 text is 45).
+constexpr size_t kMaxHost = 64;
 }  // namespace
 
 LinkHandler::LinkHandler(Connection& connection, Network& network, std::string expected)
@@ -28,8 +30,8 @@ void LinkHandler::onTick(Clock::time_point now) {
     if (!ready() && now - opened_ > kHelloLimit) fault("said nothing in time");
 }
 
-void LinkHandler::ask(unsigned long long search, const std::string& line) {
-    connection_.send("Q " + std::to_string(search) + " " + line + "\n");
+void LinkHandler::ask(unsigned long long search, const std::string& host, const std::string& line) {
+    connection_.send("Q " + std::to_string(search) + " " + host + " " + line + "\n");
 }
 
 void LinkHandler::fault(const std::string& why) {
@@ -90,7 +92,15 @@ void LinkHandler::take(const std::string& line) {
     }
     const std::string tail = rest.substr(second + 1);
     if (word == "Q") {
-        network_.answerSearch(*this, *search, tail);
+        // The asking client's address: the search takes its turn among
+        // that address's, as if it had been asked here.
+        const size_t space = tail.find(' ');
+        const std::string host = tail.substr(0, space);
+        if (space == std::string::npos || host.empty() || host.size() > kMaxHost) {
+            fault("a question without the asker's address");
+            return;
+        }
+        network_.answerSearch(*this, *search, host, tail.substr(space + 1));
         return;
     }
     if (word == "A") {

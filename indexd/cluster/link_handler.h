@@ -2,7 +2,7 @@
 // One link between two front ends, over which each asks the other its
 // searches. The lines:
 //   LINK id              first, from each side: who it is
-//   Q n line             search n: the client's "230 SEARCH|" line
+//   Q n host line        search n of the client at `host`: its "230 SEARCH|" line
 //   A n count            the answer to search n: `count` result lines follow,
 //                        each "artist|song|" (folded) and the result line
 // A link that says anything else is cut, with a line in the log.
@@ -33,7 +33,7 @@ public:
     const std::string& frontEnd() const { return frontEnd_; }
     const std::string& expected() const { return expected_; }
     bool ready() const { return !frontEnd_.empty(); }
-    void ask(unsigned long long search, const std::string& line);
+    void ask(unsigned long long search, const std::string& host, const std::string& line);
     void send(const std::string& text) { connection_.send(text); }
     const std::string& peer() const { return connection_.peer(); }
     void close();

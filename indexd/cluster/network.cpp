@@ -129,7 +129,7 @@ void Network::search(const std::string& host, const std::string& line, const Sea
     p.count = query.count;
     p.done = std::move(done);
     for (const auto& [frontEnd, link] : links_) {
-        link->ask(id, line);
+        link->ask(id, host, line);
         p.waitingFor.insert(frontEnd);
     }
     if (!p.waitingFor.empty()) loop_.at(std::chrono::steady_clock::now() + kDeadline, [this, id] { deadline(id); });
@@ -150,7 +150,8 @@ void Network::search(const std::string& host, const std::string& line, const Sea
         });
 }
 
-void Network::answerSearch(LinkHandler& link, unsigned long long search, const std::string& line) {
+void Network::answerSearch(LinkHandler& link, unsigned long long search, const std::string& host,
+                           const std::string& line) {
     std::optional<SearchQuery> query = SearchQuery::Parse(line);
     if (!query) {
         repeated_.note("link query " + link.frontEnd(), "network: " + link.frontEnd() + " asked no search");
@@ -158,7 +159,7 @@ void Network::answerSearch(LinkHandler& link, unsigned long long search, const s
         return;
     }
     onSearchWorker(
-        link.peer(),
+        host,
         [this, search, q = std::move(*query)] {
             const std::vector<KeyedResult> results = localResults(q);
             std::string out = "A " + std::to_string(search) + " " + std::to_string(results.size()) + "\n";

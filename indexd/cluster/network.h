@@ -65,7 +65,7 @@ public:
     // From the links.
     bool admit(LinkHandler& link, const std::string& frontEnd, const std::string& peer);
     void linkClosed(LinkHandler& link);
-    void answerSearch(LinkHandler& link, unsigned long long search, const std::string& line);
+    void answerSearch(LinkHandler& link, unsigned long long search, const std::string& host, const std::string& line);
     void answered(LinkHandler& link, unsigned long long search, std::vector<KeyedResult> results);
     void log(const std::string& line) { log_(line); }
 

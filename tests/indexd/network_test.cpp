@@ -396,7 +396,9 @@ TEST_F(Network, ALinkThatAnswersNonsenseOrLateIsCutOrLeftOutAndTheSearchIsAnswer
         WireClient s(address(0), 1600);
         s.sendLine(Query("queen", "nobody"));
         const std::optional<std::string> question = link.readLine();
+        // "Q n asker line": the asking client's address goes with its line.
         ASSERT_TRUE(question && question->rfind("Q ", 0) == 0) << question.value_or("(none)");
+        EXPECT_NE(question->find(" 127.0.0.1 " + Query("queen", "nobody")), std::string::npos) << *question;
         if (reply != "late") link.send(reply + "\n");
         EXPECT_EQ(s.readAnswer(5000).value_or("(none)"), queen);
         if (reply == "late") {
