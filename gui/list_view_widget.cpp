@@ -61,6 +61,7 @@ ListViewWidget::ListViewWidget(TListView& model, Options options, QWidget* paren
         };
         connect(proxy_, &QAbstractItemModel::dataChanged, this, queue);
         connect(proxy_, &QAbstractItemModel::rowsInserted, this, queue);
+        queue();  // the captions, before any row
     }
     connect(&model_, &TListView::selectionChanged, this, &ListViewWidget::showModelSelection);
     connect(&model_, &TListView::changed, this, &ListViewWidget::showModelState);
@@ -89,9 +90,9 @@ void ListViewWidget::showModelSelection() {
 void ListViewWidget::widenToText() {
     widenQueued_ = false;
     QHeaderView* head = header();
-    // The last column stretches with the window already.
+    // Its cells and its caption; the last column stretches with the window already.
     for (int column = 0; column + 1 < head->count(); ++column) {
-        const int needed = sizeHintForColumn(column);
+        const int needed = std::max(sizeHintForColumn(column), head->sectionSizeHint(column));
         if (needed > head->sectionSize(column)) head->resizeSection(column, needed);
     }
 }

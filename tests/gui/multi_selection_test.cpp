@@ -96,6 +96,7 @@ TEST_F(MultiSelection, ColumnsStretchWithTheWindowAndTransferTextsShowWhole) {
         return downloads->header()->sectionSize(column) > downloads->fontMetrics().horizontalAdvance(text);
     };
     EXPECT_TRUE(WaitUntil([&] { return fits(7, "123456.78 KB/s"); }));
+    Shot(window.get(), "transfers-widened");
     EXPECT_TRUE(fits(3, "1234567 KB"));
     EXPECT_TRUE(fits(4, "1234567 KB"));
 }
