@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/program_folder.h"
 
@@ -60,5 +61,15 @@ bool TInstanceLock::acquire(const std::string& programFolder, Kind kind, Holder&
 }
 
 bool AskWindowForward(long pid) {
-    return pid > 0 && ::kill(static_cast<pid_t>(pid), SIGUSR1) == 0;
+    if (pid <= 0) return false;
+    // Only a window takes the signal: to any other program (a number the
+    // file names from before, taken since) it would be the end.
+    char exe[4096];
+    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+    const ssize_t n = ::readlink(link.c_str(), exe, sizeof exe - 1);
+    if (n <= 0) return false;
+    exe[n] = '\0';
+    const char* name = std::strrchr(exe, '/');
+    if (std::strcmp(name ? name + 1 : exe, "sondrel-window") != 0) return false;
+    return ::kill(static_cast<pid_t>(pid), SIGUSR1) == 0;
 }

@@ -32,6 +32,6 @@ private:
     int fd_ = -1;
 };
 
-// Asks the window holding a folder to come forward (SIGUSR1). False when
-// no such process could be told.
+// Asks the window holding a folder to come forward (SIGUSR1), when `pid`
+// is a running sondrel-window. False when no such window could be told.
 bool AskWindowForward(long pid);

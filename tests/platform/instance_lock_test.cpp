@@ -56,4 +56,10 @@ TEST(InstanceLock, AFolderWithoutTempIsNotGuardedButSaysSo) {
     EXPECT_NE(warning.find("Temp/sondrel.lock"), std::string::npos) << warning;
 }
 
+TEST(InstanceLock, OnlyAWindowIsAskedToComeForward) {
+    // This test program is no window: it must not get the signal (it would end it).
+    EXPECT_FALSE(AskWindowForward(::getpid()));
+    EXPECT_FALSE(AskWindowForward(0));
+}
+
 }  // namespace
