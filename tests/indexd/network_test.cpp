@@ -201,6 +201,7 @@ TEST_F(Network, WhileTheDatabaseIsAwayLoginsAndRequestsArePutOffAndSessionsGoOn)
     EXPECT_EQ(Ask(*petras, "230 REQUEST|INSERT|petras|jonas|q1.mp3|4000000|ftp.example|"), "REQUEST OK");
     EXPECT_EQ(Ask(*jonas, "230 UPLOADLIST"), "ftp.example:q1.mp3:4000000:petras\r\n");
     ASSERT_TRUE(pg.stop("immediate")) << pg.error();
+    const auto stopped = std::chrono::steady_clock::now();
     // The lists are answered as they were last (an upload under way goes on).
     EXPECT_EQ(Ask(*jonas, "230 UPLOADLIST"), "ftp.example:q1.mp3:4000000:petras\r\n");
     // Searches and open sessions go on.
@@ -224,6 +225,16 @@ TEST_F(Network, WhileTheDatabaseIsAwayLoginsAndRequestsArePutOffAndSessionsGoOn)
     EXPECT_EQ(Ask(s, Query("queen", "petras")),
               "ftp.example|jonas|Queen|Innuendo|NULL|1999|128|4000000|NULL|q1.mp3|\r\n");
     EXPECT_NE(Ask(*jonas, "230 HELLO").find("prisijungusiu vartotoju"), std::string::npos);
+    // Twenty seconds away in all, and nobody is cut off meanwhile: the
+    // session answers its keep-alives and lists, the searches go on (the
+    // requester's session ended with its request's 402, as the client's does).
+    while (std::chrono::steady_clock::now() - stopped < std::chrono::seconds(20)) {
+        ASSERT_NE(Ask(*jonas, "230 HELLO").find("prisijungusiu vartotoju"), std::string::npos);
+        ASSERT_EQ(Ask(*jonas, "230 UPLOADLIST"), "ftp.example:q1.mp3:4000000:petras\r\n");
+        ASSERT_EQ(Ask(s, Query("queen", "petras")),
+                  "ftp.example|jonas|Queen|Innuendo|NULL|1999|128|4000000|NULL|q1.mp3|\r\n");
+        ASSERT_FALSE(jonas->waitForClose(250));
+    }
     ASSERT_TRUE(pg.start()) << pg.error();
     // Back: nothing committed is lost, and logins are taken again.
     EXPECT_TRUE(WaitUntil(
