@@ -141,10 +141,12 @@ bool NetworkAgent::renew(PgConnection& db) {
     const std::string link = self_.linkHost + ":" + std::to_string(self_.linkPort);
     if (!db.run("renew_lease", {&self_.id, &self_.name, &self_.city, &self_.address, &link, &users, &seconds}))
         return false;
+    // A lease's end is counted from before the question went: never later
+    // than the database has it.
+    const auto now = Clock::now();
     std::optional<PgResult> r = db.run("live_front_ends", {});
     if (!r) return false;
     std::vector<FrontEnd> live;
-    const auto now = Clock::now();
     for (int i = 0; i < r->rows(); ++i) {
         FrontEnd f;
         f.id = r->text(i, 0);
