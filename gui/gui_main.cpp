@@ -1,5 +1,7 @@
 #include "gui/gui_main.h"
 
+#include <functional>
+
 #include "app/application.h"
 #include "app/main_form.h"
 #include "app/user_language.h"
@@ -11,11 +13,11 @@
 #include "gui/main_window.h"
 #include "gui/notification_events.h"
 #include "gui/window_memory.h"
-#include "platform/forward_requests.h"
 #include "platform/instance_lock.h"
 #include "platform/program_folder.h"
 #include "platform/settings_file.h"
 #include "platform/user_settings.h"
+#include "platform/window_signals.h"
 #include "session/remembering_dialogs.h"
 
 std::unique_ptr<QApplication> MakeGuiApplication(int& argc, char** argv) {
@@ -34,7 +36,9 @@ int RunGui(int argc, char** argv) {
     // Before the form: its controls take their texts as they are made.
     UserTranslation translation(ChooseUserLanguage());
     // Listening before the folder is taken: a second start may ask at once.
-    TForwardRequests forwardRequests;
+    std::function<void()> end = [] { QCoreApplication::quit(); };
+    TWindowSignals windowSignals;
+    QObject::connect(&windowSignals, &TWindowSignals::endRequested, app.get(), [&end] { end(); });
     TInstanceLock folderLock;
     if (!TakeFolderForWindow(folderLock, GetCurrentFolder())) return 0;
     GuiDialogs windowDialogs;
@@ -46,7 +50,7 @@ int RunGui(int argc, char** argv) {
     for (const std::string& line : SettingsFile::LogLines(SettingsFile::LastLoad())) form.LogDebug(line);
     MainWindow window(form);
     windowDialogs.setWindow(&window);
-    QObject::connect(&forwardRequests, &TForwardRequests::forwardRequested, &window, [&window, &form] {
+    QObject::connect(&windowSignals, &TWindowSignals::forwardRequested, &window, [&window, &form] {
         form.LogDebug("Another start in this folder: the window is brought forward");
         BringForward(&window);
     });
@@ -59,6 +63,15 @@ int RunGui(int argc, char** argv) {
         memory.save(window);
         QCoreApplication::quit();
     });
+    // Ended from outside: as a close that does not ask (the session ends, the window is remembered).
+    end = [&] {
+        form.LogDebug("Ended by a signal");
+        memory.save(window);
+        form.FormCloseQuery();
+        QCoreApplication::quit();
+    };
     window.show();
-    return app->exec();
+    const int status = app->exec();
+    end = [] {};
+    return status;
 }
