@@ -36,6 +36,7 @@
 #include "profile/person_form.h"
 #include "session/server_list_form.h"
 #include "support/sandbox.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -159,8 +160,12 @@ public:
         PersonDialog person(*personForm_, window_.get());
         ConfigDialog config(*configForm_, window_.get());
         ServerListDialog servers(*serverForm_, window_.get());
-        for (QWidget* dialog : std::initializer_list<QWidget*>{&person, &config, &servers})
+        for (QWidget* dialog : std::initializer_list<QWidget*>{&person, &config, &servers}) {
             for (const QString& text : VisibleTexts(dialog)) texts.insert(text);
+            dialog->show();
+            Shot(dialog, "language-" + dialog->objectName().toStdString());
+        }
+        Shot(window_.get(), "language-window");
         return texts;
     }
 
