@@ -49,7 +49,8 @@ void MainWindow::createMenu() {
 }
 
 void MainWindow::createToolBar() {
-    QToolBar* bar = Named(addToolBar("ToolBar1"), "ToolBar1");
+    // The title shows in the menu that hides tool bars.
+    QToolBar* bar = Named(addToolBar(tr("Irankiu juosta")), "ToolBar1");
     bar->setMovable(false);
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     QStyle* style = QApplication::style();

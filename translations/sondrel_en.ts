@@ -102,6 +102,10 @@
         <source>Debug Page</source>
         <translation>Debug Page</translation>
     </message>
+    <message>
+        <source>Irankiu juosta</source>
+        <translation>Toolbar</translation>
+    </message>
 </context>
 <context>
     <name>NotificationEvents</name>

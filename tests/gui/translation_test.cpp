@@ -155,6 +155,12 @@ public:
     }
 
     MainWindow& window() { return *window_; }
+    // Names, the same in every language: the profile's cities.
+    std::set<QString> names() const {
+        std::set<QString> cities;
+        for (const std::string& city : personForm_->cityBox.Items()) cities.insert(QString::fromStdString(city));
+        return cities;
+    }
     std::set<QString> allTexts() {
         std::set<QString> texts = VisibleTexts(window_.get());
         PersonDialog person(*personForm_, window_.get());
@@ -223,6 +229,30 @@ TEST(Translations, AnEnglishLocaleShowsTheWindowInEnglish) {
     EXPECT_GT(shown.size(), 60u);
     for (const QString& text : shown)
         EXPECT_EQ(translated.count(text), 0u) << "\"" << text.toStdString() << "\" shows untranslated";
+}
+
+// A text that shows the same in both languages is one whose translation is
+// itself, or one of no language (letters A to Z, numbers, sizes, names).
+TEST(Translations, WhatShowsTheSameInBothLanguagesIsMeantToBeTheSame) {
+    std::set<QString> lithuanian, english, names;
+    {
+        LanguageWindow window(std::map<std::string, std::string>{{"LANG", "C"}});
+        lithuanian = window.allTexts();
+        names = window.names();
+    }
+    {
+        LanguageWindow window(std::map<std::string, std::string>{{"LANG", "en_US.UTF-8"}});
+        english = window.allTexts();
+    }
+    std::set<QString> same;
+    for (const Message& m : ReadTs(QString(SONDREL_TS_FILES).split(';').first()))
+        if (m.source == m.translation) same.insert(m.source);
+    const QRegularExpression noLanguage("^([A-Z0-9]|[0-9]+|< [0-9]+ (kbit|MB)|<<<|>>>|%)$");
+    for (const QString& text : lithuanian) {
+        if (!english.count(text) || same.count(text) || names.count(text) || noLanguage.match(text).hasMatch())
+            continue;
+        ADD_FAILURE() << "\"" << text.toStdString() << "\" shows the same in English without a translation";
+    }
 }
 
 TEST(Translations, CAndLithuanianLocalesShowTheProgramsOwnTexts) {
