@@ -328,13 +328,19 @@ TEST_F(Network, AFrontEndCutOffFromTheDatabaseNeverLeavesANameOnlineTwiceOnceBac
 
 TEST_F(Network, TheServerMakesAndUpgradesItsTablesAndRefusesADatabaseItCannotServe) {
     frontEnd(0);
-    EXPECT_EQ(pg.sql("SELECT version FROM sondrel_schema"), "2");
+    const std::string newest = pg.sql("SELECT version FROM sondrel_schema");
+    EXPECT_GE(std::atoi(newest.c_str()), 2) << newest;
     servers[0].reset();
-    // A database of the first version is brought up to date.
-    pg.sql("DROP TABLE login_failures");
+    // A database of the first version (before the failed checks' table) is brought up to date.
+    // Every table of the later steps goes.
+    const std::string later = pg.sql(
+        "SELECT string_agg(tablename, ',') FROM pg_tables WHERE schemaname = 'public' AND tablename NOT IN "
+        "('users', 'requests', 'online', 'front_ends', 'chat', 'sondrel_schema')");
+    ASSERT_NE(later.find("login_failures"), std::string::npos) << later;
+    pg.sql("DROP TABLE " + later);
     pg.sql("UPDATE sondrel_schema SET version = 1");
     frontEnd(0);
-    EXPECT_EQ(pg.sql("SELECT version FROM sondrel_schema"), "2");
+    EXPECT_EQ(pg.sql("SELECT version FROM sondrel_schema"), newest);
     EXPECT_EQ(pg.sql("SELECT count(*) FROM login_failures"), "0");
     servers[0].reset();
     // One set up by a newer server, and one that would change the clients' bytes, are not used.
