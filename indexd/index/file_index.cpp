@@ -166,6 +166,22 @@ void FileIndex::packNames(Shelf& shelf) {
     shelf.garbage = 0;
 }
 
+void FileIndex::reserveRoom(Shelf& shelf, const std::vector<SharedFile>& files) {
+    // Room for the batch, and a quarter more for batches to come: a list
+    // doubled as it grows would keep up to half its room unused, at a
+    // million files tens of megabytes.
+    size_t nameBytes = shelf.names.size();
+    for (const SharedFile& f : files) nameBytes += f.file.size();
+    if (nameBytes > shelf.names.capacity()) {
+        std::string room;  // (a string asked for more room doubles; a new one is cut to size)
+        room.reserve(std::max(nameBytes, shelf.names.size() + shelf.names.size() / 4));
+        room = shelf.names;
+        shelf.names.swap(room);
+    }
+    const size_t ids = std::min(shelf.files.size() + files.size(), kMaxFilesPerUser);
+    if (ids > shelf.files.capacity()) shelf.files.reserve(std::max(ids, shelf.files.size() + shelf.files.size() / 4));
+}
+
 size_t FileIndex::post(const std::string& user, std::vector<SharedFile> files, bool replace) {
     auto it = users_.find(user);
     if (it == users_.end()) return 0;
@@ -202,6 +218,7 @@ size_t FileIndex::post(const std::string& user, std::vector<SharedFile> files, b
     intake_.foldedNames.clear();
     intake_.nameEnds.assign(1, 0);
     shelf.byName.reserve(std::min(shelf.files.size() + files.size(), kMaxFilesPerUser));
+    reserveRoom(shelf, files);
     size_t taken = 0;
     const SharedFile* previous = nullptr;  // the file taken last
     for (size_t i = 0; i < files.size(); ++i) {

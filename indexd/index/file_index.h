@@ -146,11 +146,11 @@ private:
     };
     class Checker;
     // Which of a search's words each artist, song and album text holds, once
-    // found (seen[text] == search): see Checker.
+    // found: by text, the search that found it (the high 24 bits) and the
+    // words (a bit each, the low 8), in one word read at once; see Checker.
     struct TextMemo {
         std::vector<uint32_t> seen;
-        std::vector<uint8_t> words;
-        uint32_t search = 0;
+        uint32_t search = 0;  // below 2^24
     };
 
     std::string_view name(const File& f) const {
@@ -180,6 +180,7 @@ private:
     // The terms of the files taken in a batch, from unplacedFrom_ on.
     void addTerms();
     void dropFiles(Shelf& shelf);
+    void reserveRoom(Shelf& shelf, const std::vector<SharedFile>& files);
     void packNames(Shelf& shelf);
     void compactIfWasteful();
 

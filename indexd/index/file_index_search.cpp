@@ -110,7 +110,7 @@ public:
         static_assert(SearchQuery::kMaxWords <= 8, "a word is a bit of a byte");
         for (std::string_view word : words) wordPairs_.push_back(BytePairSignature(word));
         TextMemo& memo = index_.memo_;
-        if (++memo.search == 0) {  // the numbers went round: forget every text
+        if (++memo.search == uint32_t(1) << 24) {  // the numbers went round: forget every text
             std::fill(memo.seen.begin(), memo.seen.end(), 0);
             memo.search = 1;
         }
@@ -156,17 +156,19 @@ private:
     uint8_t wordsIn(uint32_t text) {
         TextMemo& memo = index_.memo_;
         if (text >= memo.seen.size()) {
-            const size_t size = std::max<size_t>(text + 1, memo.seen.size() * 2);
+            // Room for every text id there is, and an eighth more (not twice
+            // as many: a word a text of millions).
+            const size_t size = std::max<size_t>(text + 1, index_.texts_.idBound() + index_.texts_.idBound() / 8);
+            memo.seen.reserve(size);
             memo.seen.resize(size);
-            memo.words.resize(size);
         }
-        if (memo.seen[text] == memo.search) return memo.words[text];
+        const uint32_t seen = memo.seen[text];
+        if (seen >> 8 == memo.search) return static_cast<uint8_t>(seen);
         const std::string_view folded = index_.texts_[text].folded;
         uint8_t held = 0;
         for (size_t i = 0; i < words_.size(); ++i)
             if (folded.find(words_[i]) != std::string::npos) held |= static_cast<uint8_t>(1u << i);
-        memo.seen[text] = memo.search;
-        memo.words[text] = held;
+        memo.seen[text] = memo.search << 8 | held;
         return held;
     }
 

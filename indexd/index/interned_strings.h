@@ -106,6 +106,8 @@ public:
         return IsNumber(id) ? id & ~kNumberId : searchable_ ? kNoNumber : stored_[id].number;
     }
     size_t distinct() const { return index_.size(); }
+    // Every id of a stored value is below this.
+    size_t idBound() const { return stored_.size(); }
 
 private:
     // An entry: its texts by their places in the blocks (kept); a value

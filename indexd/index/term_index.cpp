@@ -98,6 +98,18 @@ uint32_t TermIndex::Bigram(const char* p) {
     return 1u << 24 | uint32_t(static_cast<unsigned char>(p[0])) << 8 | uint32_t(static_cast<unsigned char>(p[1]));
 }
 
+size_t TermIndex::RoomAfter(size_t ids) {
+    // The smallest block holds eight ids: a new list takes them at once
+    // instead of growing through one, two and four. Then each block the
+    // next size up (four a doubling, so a list keeps at most a fifth of its
+    // room unused where one that doubled would keep up to half); past the
+    // pooled blocks, a quarter more each time.
+    if (ids < 8) return 8;
+    const size_t bytes = (ids + 1) * sizeof(uint32_t);
+    if (bytes > SmallBlockPool::kMost) return ids + ids / 4;
+    return SmallBlockPool::BlockBytes(bytes) / sizeof(uint32_t);
+}
+
 void TermIndex::indexTrigrams(uint32_t term) {
     const std::string_view text = this->text(term);
     thread_local std::vector<uint32_t> grams;
@@ -107,7 +119,11 @@ void TermIndex::indexTrigrams(uint32_t term) {
     for (char c : text) grams.push_back(Byte(c));
     std::sort(grams.begin(), grams.end());
     grams.erase(std::unique(grams.begin(), grams.end()), grams.end());
-    for (uint32_t g : grams) trigrams_[g].push_back(term);
+    for (uint32_t g : grams) {
+        std::vector<uint32_t>& terms = trigrams_[g];
+        if (terms.size() == terms.capacity()) terms.reserve(terms.size() + terms.size() / 4 + 4);
+        terms.push_back(term);
+    }
 }
 
 void TermIndex::noteEdges(uint32_t term, uint8_t edges) {
@@ -226,9 +242,7 @@ void TermIndex::add(const std::vector<FileTerms>& files, const std::vector<uint3
         FileList& list = files_[p.term];
         // A term twice in one file is listed once: the file's ids arrive together.
         if (list.empty() || list.back() != p.file) {
-            // The smallest block holds eight ids: a new list takes them at
-            // once instead of growing through one, two and four.
-            if (list.capacity() == 0) list.reserve(8);
+            if (list.size() == list.capacity()) list.reserve(RoomAfter(list.capacity()));
             list.push_back(p.file);
             ++postings_;
         }
