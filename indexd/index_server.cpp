@@ -1,5 +1,8 @@
 #include "indexd/index_server.h"
 
+#include <algorithm>
+#include <ctime>
+
 #include "indexd/auth/password_worker.h"
 #include "indexd/cluster/network.h"
 #include "indexd/cluster/network_agent.h"
@@ -47,6 +50,29 @@ IndexServer::~IndexServer() {
     calls_.reset();
     network_.reset();
     state_.reset();
+}
+
+void IndexServer::sweep() {
+    const int64_t now = std::time(nullptr);
+    auto log = std::make_shared<std::vector<std::string>>();
+    state_->store.run(
+        [now, log, state = state_.get()](Store& s) {
+            state->requests.sweep(s, now, *log);
+            KnownAddresses::ForgetOld(s, now);
+            state->growth.forgetOld(s, now);
+        },
+        [this, log](bool reachable) {
+            for (const std::string& line : *log) log_(line);
+            if (!reachable) state_->repeated.note("sweep away", "old requests not swept: the database is away");
+        });
+}
+
+void IndexServer::startSweeping() {
+    // Often enough that a request ends within a quarter of its lifetime past it.
+    const auto every = std::clamp<std::chrono::seconds>(config_.requestLifetime / 4, std::chrono::seconds(1),
+                                                        std::chrono::seconds(60));
+    sweep();
+    loop_->at(Clock::now() + every, [this] { startSweeping(); });
 }
 
 bool IndexServer::openStore(std::string& error) {
@@ -162,6 +188,7 @@ bool IndexServer::start(std::string& error) {
 
     loop_->watch(passwords_->readyFd(), [this] { passwords_->deliver(); });
     loop_->watch(state.searches.readyFd(), [&state] { state.searches.deliver(); });
+    startSweeping();
     const std::string& a = config_.address;
     const bool ok =
         loop_->listen(

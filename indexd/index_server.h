@@ -37,6 +37,9 @@ private:
     // A front end of a network: the link port, the agent, the network.
     bool joinNetwork(std::string& error);
     void confirmOnline();
+    // Ends old requests and forgets old addresses, now and every while after.
+    void startSweeping();
+    void sweep();
 
     ServerConfig config_;
     ServerLog log_;

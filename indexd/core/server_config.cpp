@@ -48,6 +48,11 @@ std::string ServerUsage() {
            "  --peer NAME,CITY,ADDRESS   another server for the server index (repeat)\n"
            "  --password-hash interactive|moderate|minimal   Argon2id cost (default interactive)\n"
            "  --password-threads N threads that hash passwords (default 2)\n"
+           "  --request-days N     days an open request waits to be fulfilled (default 7)\n"
+           "  --db-budget MB       past this size of the database, new users and requests are put off\n"
+           "                       (default 1024)\n"
+           "  --registrations N    new users from one address in an hour (default 3)\n"
+           "  --log PATH           the log, appended to and reopened on SIGHUP (default: standard error)\n"
            "  --ftp-root DIR       the FTP server's folder, when on this machine: a delivered file\n"
            "                       is removed from it once no open request names it\n"
            "  --quiet              no log lines\n";
@@ -76,7 +81,7 @@ std::optional<ServerConfig> ParseServerArguments(const std::vector<std::string>&
             return std::nullopt;
         }
         if (i + 1 >= args.size()) {
-            message = option + " needs a value\n" + ServerUsage();
+            message = "sondrel-indexd: " + option + " needs a value\n" + ServerUsage();
             return std::nullopt;
         }
         const std::string& value = args[++i];
@@ -121,6 +126,14 @@ std::optional<ServerConfig> ParseServerArguments(const std::vector<std::string>&
             ok = port(c.probePort);
         else if (option == "--password-threads")
             ok = Number(value, 64, n) && n > 0 && (c.passwordThreads = static_cast<int>(n), true);
+        else if (option == "--request-days")
+            ok = Number(value, 3650, n) && n > 0 && (c.requestLifetime = std::chrono::seconds(n * 86400), true);
+        else if (option == "--db-budget")
+            ok = Number(value, uint64_t(1) << 30, n) && n > 0 && (c.databaseBudget = n << 20, true);
+        else if (option == "--registrations")
+            ok = Number(value, 1000000, n) && n > 0 && (c.registrationsPerHour = n, true);
+        else if (option == "--log")
+            ok = !value.empty() && (c.logFile = value, true);
         else if (option == "--name")
             ok = OneLine(value) && (c.name = value, true);
         else if (option == "--city")
@@ -140,16 +153,16 @@ std::optional<ServerConfig> ParseServerArguments(const std::vector<std::string>&
             else
                 ok = false;
         } else {
-            message = "unknown option " + option + "\n" + ServerUsage();
+            message = "sondrel-indexd: unknown option " + option + "\n" + ServerUsage();
             return std::nullopt;
         }
         if (!ok) {
-            message = "bad value for " + option + ": " + value + "\n" + ServerUsage();
+            message = "sondrel-indexd: bad value for " + option + ": " + value + "\n" + ServerUsage();
             return std::nullopt;
         }
     }
     if (c.advertised().find('.') == std::string::npos || c.advertised() == "0.0.0.0") {
-        message = "the server index needs a dotted address: give --public-address\n";
+        message = "sondrel-indexd: the server index needs a dotted address: give --public-address\n";
         return std::nullopt;
     }
     return c;

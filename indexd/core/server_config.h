@@ -2,6 +2,7 @@
 // The server's settings, from its command line.
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,13 @@ struct ServerConfig {
     std::vector<PeerServer> peers;
     PasswordWorker::Limits passwordLimits = PasswordWorker::Interactive();
     int passwordThreads = 2;
+    // An open request ends unfulfilled after this long.
+    std::chrono::seconds requestLifetime{7 * 86400};
+    // Past this many bytes in the database, new accounts and requests are put off.
+    uint64_t databaseBudget = uint64_t(1024) << 20;
+    // New accounts from one address within an hour.
+    size_t registrationsPerHour = 3;
+    std::string logFile;  // empty: standard error
     // Password checks that may wait for a thread (tests make it small).
     size_t passwordQueue = PasswordWorker::kMaxQueued;
     bool quiet = false;

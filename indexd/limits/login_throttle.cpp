@@ -2,10 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-constexpr size_t kTrustedPerAccount = 8;
-}
-
 LoginThrottle::Clock::duration LoginThrottle::Wait(const Failures& f, int free, Clock::time_point now) {
     if (f.count < free) return Clock::duration::zero();
     const int doublings = std::min(f.count - free, 10);
@@ -23,16 +19,14 @@ void LoginThrottle::forgetOld(Clock::time_point now) {
 }
 
 LoginThrottle::Clock::time_point LoginThrottle::allowedAt(const std::string& host, const std::string& account,
-                                                          Clock::time_point now) {
+                                                          bool knownHost, Clock::time_point now) {
     forgetOld(now);
     Clock::duration wait = Clock::duration::zero();
     // The wait doubles with each failure; an attempt that would wait
-    // longer than kLongestWait is refused, so a host that keeps guessing
+    // longer than kLongestWait is put off, so a host that keeps guessing
     // gets one guess per ever longer pause.
     if (auto h = hosts_.find(host); h != hosts_.end()) wait = std::max(wait, Wait(h->second, kFreeHostFailures, now));
-    const auto trusted = trusted_.find(account);
-    const bool known = trusted != trusted_.end() && trusted->second.count(host);
-    if (auto a = accounts_.find(account); a != accounts_.end() && !known)
+    if (auto a = accounts_.find(account); a != accounts_.end() && !knownHost)
         wait = std::max(wait, Wait(a->second, kFreeAccountFailures, now));
     if (wait > kLongestWait) return Clock::time_point::max();
     return now + wait;
@@ -51,9 +45,6 @@ void LoginThrottle::finished(const std::string& host, const std::string& account
     if (outcome == Outcome::NoCheck) return;
     if (outcome == Outcome::Matched) {
         hosts_.erase(host);
-        std::set<std::string>& from = trusted_[account];
-        if (from.size() >= kTrustedPerAccount) from.erase(from.begin());
-        from.insert(host);
         return;
     }
     for (Failures* f : {&hosts_[host], &accounts_[account]}) {

@@ -1,15 +1,14 @@
 #pragma once
 // Slows password guessing. Each failed check makes the next attempt from the
 // same address wait longer, and so does each failure against one account;
-// an address that has logged in to the account before is not held up by
-// failures from elsewhere, so a flood of guesses does not lock its owner
-// out. Past the longest wait an attempt is refused outright. An address may
-// have only a few checks running at once, so one host's flood cannot fill
-// the password workers' queue.
+// an address that has logged in to the account before (the caller knows it
+// from the store) is not held up by failures from elsewhere, so a flood of
+// guesses does not lock its owner out. Past the longest wait an attempt is
+// put off: the client is to come back later, never told that its password
+// is wrong. An address may have only a few checks running at once, so one
+// host's flood cannot fill the password workers' queue.
 
 #include <chrono>
-#include <map>
-#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -25,8 +24,10 @@ public:
     static constexpr auto kMemory = std::chrono::minutes(15);
 
     // When an attempt for `account` (its folded name) from `host` may be
-    // checked; Clock::time_point::max() when it is refused.
-    Clock::time_point allowedAt(const std::string& host, const std::string& account, Clock::time_point now);
+    // checked; Clock::time_point::max() when it is put off. `knownHost`:
+    // the account logged in from this host before.
+    Clock::time_point allowedAt(const std::string& host, const std::string& account, bool knownHost,
+                                Clock::time_point now);
     // Whether another check from this host may start now; if so it is counted until finished().
     bool startCheck(const std::string& host);
     enum class Outcome { Matched, Failed, NoCheck };
@@ -45,6 +46,5 @@ private:
 
     std::unordered_map<std::string, Failures> hosts_, accounts_;
     std::unordered_map<std::string, size_t> checking_;
-    std::map<std::string, std::set<std::string>> trusted_;  // account -> addresses it logged in from
     Clock::time_point lastSweep_;
 };

@@ -15,11 +15,14 @@
 #include "indexd/core/server_config.h"
 #include "indexd/core/server_log.h"
 #include "indexd/limits/host_budget.h"
+#include "indexd/limits/known_addresses.h"
 #include "indexd/limits/list_budget.h"
 #include "indexd/limits/login_slots.h"
 #include "indexd/limits/login_throttle.h"
 #include "indexd/limits/server_limits.h"
+#include "indexd/limits/store_growth.h"
 #include "indexd/ports/search_worker.h"
+#include "indexd/store/open_requests.h"
 
 class PasswordWorker;
 class SessionHandler;
@@ -48,7 +51,9 @@ struct ServerState {
           ftpServers(c.ftpList()),
           limits(FitConnectionLimits(c, 1u << 20)),
           lists(ListMemory(c), kListPerUser, kListPerHost),
-          loginSlots(LoginSlots::For(c.maxUsers)) {}
+          loginSlots(LoginSlots::For(c.maxUsers)),
+          growth(c.databaseBudget, c.registrationsPerHour),
+          requests(c.ftpRoot, c.requestLifetime) {}
 
     const ServerConfig& config;
     ServerLog log;
@@ -74,6 +79,8 @@ struct ServerState {
     std::map<std::string, SessionHandler*> online;  // logged-in sessions by user name
     // Session connections not logged in, by connection id, and their part of the slots.
     LoginSlots loginSlots;
+    StoreGrowth growth;
+    OpenRequests requests;
     std::unordered_map<uint64_t, SessionHandler*> notLoggedIn;
     // What one address has here: sessions logged in, search connections.
     // A search connection keeps a pointer to its address's entry (the

@@ -3,14 +3,15 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <ctime>
 #include <type_traits>
 
 #include "indexd/auth/password_worker.h"
 #include "indexd/cluster/network.h"
 #include "indexd/core/wire_text.h"
+#include "indexd/limits/fair_list.h"
 #include "indexd/ports/list_intake.h"
 #include "indexd/ports/server_state.h"
-#include "indexd/store/ftp_folder.h"
 #include "indexd/store/store.h"
 #include "indexd/store/store_calls.h"
 #include "protocol/str_args.h"
@@ -19,12 +20,15 @@ namespace {
 
 constexpr size_t kMaxName = 64;
 constexpr size_t kMaxProfileField = 256;
+// What is kept of the profile's other fields: an e-mail address, a city of
+// the client's list, "1" or "0".
+constexpr size_t kKeptEmail = 128, kKeptCity = 64, kKeptSex = 8;
 // Bytes a client may push while its password is being checked.
 constexpr size_t kMaxHeldInput = 64 * 1024;
 constexpr size_t kMaxRequestsPerUser = 1000;
-// Requests aimed at one owner, in all and from one requester, and the
-// longest file name a request may name (as long as file systems allow).
-constexpr size_t kMaxRequestsPerOwner = 2000;
+// Requests from one requester to one owner (each requester has its own
+// room, whatever the others ask of the owner), and the longest file name a
+// request may name (as long as file systems allow).
 constexpr size_t kMaxRequestsPerPair = 500;
 constexpr size_t kMaxRequestedName = 255;
 // A download or upload list answer holds at most this much; the oldest
@@ -235,6 +239,9 @@ std::optional<UserRecord> SessionHandler::ParseUserData(std::string_view argumen
     for (const std::string* v : {&u.email, &u.city, &u.sex})
         if (v->size() > kMaxProfileField || HasControlBytes(*v)) return std::nullopt;
     if (password.size() > kMaxProfileField) return std::nullopt;
+    u.email.resize(std::min(u.email.size(), kKeptEmail));
+    u.city.resize(std::min(u.city.size(), kKeptCity));
+    u.sex.resize(std::min(u.sex.size(), kKeptSex));
     return u;
 }
 
@@ -284,7 +291,7 @@ void SessionHandler::refuseLogin(const std::string& reason) {
 // password and gives up on the server, which an always-on node does for
 // good. 402, as when the server is full, closes the session and the client
 // comes back in a while (ten seconds).
-void SessionHandler::comeBackLater(const std::string& name, const std::string& why) {
+void SessionHandler::comeBackLater(std::string name, const std::string& why) {
     pending_.reset();
     awaitingPassword_ = false;
     state_.repeated.note("put off",
@@ -303,15 +310,22 @@ void SessionHandler::tryLogin(Clock::time_point now) {
     struct Known {
         std::optional<UserRecord> user, alike;
         std::optional<LoginFailures> failures;  // noted by the other servers of a network too
+        bool knownHost = false;                 // the name logged in from this address before
+        std::string noNewAccount;
     };
-    const std::string name = pending_->profile.name, key = pending_->key;
+    const std::string name = pending_->profile.name, key = pending_->key, host = connection_.peer();
     waitForStore(
-        [name, key](Store& s) {
+        [name, key, host, growth = &state_.growth, wallClock = int64_t(std::time(nullptr))](Store& s) {
             Known k;
             k.user = s.findUser(name);
             // A look-alike of a registered name is that name, taken.
             if (!k.user) k.alike = s.findUserByKey(key);
-            if (k.user) k.failures = s.loginFailures(key);
+            if (k.user) {
+                k.failures = s.loginFailures(key);
+                k.knownHost = KnownAddresses::Known(s, k.user->name, host, wallClock);
+            } else if (!k.alike) {
+                k.noNewAccount = growth->registrationPutOff(s, host, wallClock);
+            }
             return k;
         },
         [this](bool reachable, Known& k) {
@@ -327,22 +341,24 @@ void SessionHandler::tryLogin(Clock::time_point now) {
                 refuseLogin("name taken");
                 return;
             }
+            if (!k.noNewAccount.empty()) {
+                comeBackLater(pending_->profile.name, "no new account now: " + k.noNewAccount);
+                return;
+            }
             const auto now = Clock::now();
             if (k.failures)
                 state_.logins.heardFailures(pending_->key, k.failures->count,
                                             now - std::chrono::seconds(k.failures->secondsAgo));
-            checkPassword(std::move(k.user), now);
+            checkPassword(std::move(k.user), k.knownHost, now);
         });
 }
 
-void SessionHandler::checkPassword(std::optional<UserRecord> known, Clock::time_point now) {
+void SessionHandler::checkPassword(std::optional<UserRecord> known, bool knownHost, Clock::time_point now) {
     const std::string& host = connection_.peer();
     const std::string& name = pending_->profile.name;
-    const Clock::time_point at = state_.logins.allowedAt(host, pending_->key, now);
+    const Clock::time_point at = state_.logins.allowedAt(host, pending_->key, knownHost, now);
     if (at == Clock::time_point::max()) {
-        state_.log("session " + std::to_string(connection_.id()) + ": login for " + name + " from " + host +
-                   " refused: too many failed logins");
-        refuseLogin("too many failed logins, try again later");
+        comeBackLater(name, "too many failed logins from " + host + " or for the name");
         return;
     }
     if (at > now || !state_.logins.startCheck(host)) {
@@ -391,13 +407,14 @@ void SessionHandler::registered(bool ok, const UserRecord& profile, const std::s
     };
     awaitingPassword_ = true;
     waitForStore(
-        [user](Store& s) {
+        [user, host = connection_.peer(), growth = &state_.growth](Store& s) {
             Outcome o;
             if (auto alike = s.findUserByKey(NameKey(user.name)); alike && alike->name != user.name) {
                 o.taken = true;
                 return o;
             }
             o.added = s.addUser(user);
+            if (o.added) growth->registered(s, host, std::time(nullptr));
             // Someone registered the name meanwhile: this login needs that password.
             if (!o.added) o.known = s.findUser(user.name);
             return o;
@@ -414,7 +431,7 @@ void SessionHandler::registered(bool ok, const UserRecord& profile, const std::s
                 return;
             }
             if (o.added) {
-                state_.log("registered " + user.name);
+                state_.log("registered " + user.name + " from " + connection_.peer());
                 completeLogin(profile);
                 return;
             }
@@ -468,9 +485,12 @@ void SessionHandler::completeLogin(const UserRecord& profile) {
     // The name is taken from wherever it is online in the network before
     // this session has it; the profile the login brings is kept.
     waitForStore(
-        [profile, frontEnd = state_.frontEnd](Store& s) {
+        [profile, frontEnd = state_.frontEnd, host = connection_.peer()](Store& s) {
             std::optional<OnlineClaim> claim = s.claimOnline(profile.name, frontEnd);
-            if (claim) s.updateProfile(profile);
+            if (claim) {
+                s.updateProfile(profile);
+                KnownAddresses::LoggedIn(s, profile.name, host, std::time(nullptr));
+            }
             return claim;
         },
         [this, profile](bool reachable, std::optional<OnlineClaim>& claim) {
@@ -567,22 +587,28 @@ void SessionHandler::uploadList(std::string_view) {
 }
 
 void SessionHandler::fetchList(bool upload) {
-    waitForStore([user = user_, upload](Store& s) { return upload ? s.requestsFor(user) : s.requestsBy(user); },
-                 [this, upload](bool reachable, std::vector<FileRequest>& requests) {
-                     // The session goes on while the database is away, with
-                     // the list it had last: an upload under way whose request
-                     // left the list would end.
-                     std::vector<FileRequest>& last = lastLists_[upload ? 1 : 0];
-                     if (!reachable) {
-                         state_.repeated.note("list away", "session " + std::to_string(connection_.id()) + ": " +
-                                                               (upload ? "upload" : "download") + " list of " + user_ +
-                                                               " answered as last time: the database is away");
-                         answerList(last, upload);
-                         return;
-                     }
-                     last = requests;
-                     answerList(requests, upload);
-                 });
+    // Only the requests whose files travel now are named to either side (one
+    // owner's file of a name at a time in the FTP folder); requesters take
+    // turns in an upload list.
+    waitForStore(
+        [user = user_, upload](Store& s) {
+            return upload ? TakingTurns(s.travellingRequestsFor(user)) : s.travellingRequestsBy(user);
+        },
+        [this, upload](bool reachable, std::vector<FileRequest>& requests) {
+            // The session goes on while the database is away, with
+            // the list it had last: an upload under way whose request
+            // left the list would end.
+            std::vector<FileRequest>& last = lastLists_[upload ? 1 : 0];
+            if (!reachable) {
+                state_.repeated.note("list away", "session " + std::to_string(connection_.id()) + ": " +
+                                                      (upload ? "upload" : "download") + " list of " + user_ +
+                                                      " answered as last time: the database is away");
+                answerList(last, upload);
+                return;
+            }
+            last = requests;
+            answerList(requests, upload);
+        });
 }
 
 void SessionHandler::answerList(const std::vector<FileRequest>& requests, bool upload) {
@@ -633,15 +659,14 @@ void SessionHandler::request(std::string_view rest) {
         return;
     }
     if (kind == "DELETE") {
-        const bool cleanUp = !state_.config.ftpRoot.empty();
         struct Deleted {
-            bool existed = false, stillNamed = true;
+            bool existed = false;
+            std::vector<std::string> log;
         };
         waitForStore(
-            [r, cleanUp](Store& s) {
+            [r, requests = &state_.requests](Store& s) {
                 Deleted d;
-                d.existed = s.deleteRequest(r.requester, r.owner, r.file);
-                if (d.existed && cleanUp) d.stillNamed = s.fileRequested(r.file);
+                d.existed = requests->fulfil(s, r.requester, r.owner, r.file, d.log);
                 return d;
             },
             [this, r](bool reachable, Deleted& d) {
@@ -651,34 +676,40 @@ void SessionHandler::request(std::string_view rest) {
                 }
                 state_.log(user_ + (d.existed ? " fulfilled " : " deleted no open request for ") + r.file + " of " +
                            r.owner);
-                if (d.existed && !d.stillNamed) {
-                    std::string why;
-                    if (RemoveFromFtpFolder(state_.config.ftpRoot, r.file, why))
-                        state_.log("removed " + r.file + " from the FTP folder: no open request names it");
-                    else
-                        state_.log("kept " + r.file + " in the FTP folder: " + why);
-                }
+                for (const std::string& line : d.log) state_.log(line);
                 answer("REQUEST OK");
             });
         return;
     }
+    // Only a file that its owner shares now, by name and size, can be asked
+    // for: anything else would wait for an upload that never comes. (An
+    // owner on another front end of a network has its list there: such a
+    // request is taken as it comes.)
+    const bool elsewhere = !state_.frontEnd.empty() && !state_.online.count(r.owner);
+    const std::optional<SharedFile> shared = state_.catalogue.find(r.owner, r.file);
+    if (!elsewhere && (!shared || shared->sizeBytes != ParseDecimal(r.size))) {
+        state_.repeated.note("request refused", user_ + "'s request for " + Shown(r.file) + " of " + r.owner +
+                                                    " refused: " + (shared ? "another size" : "not shared now"));
+        answer(shared ? "REQUEST DENIED the owner's file has another size" : "REQUEST DENIED no such file online");
+        return;
+    }
     // The owner uploads where the request says and the requester fetches
     // where the search result said: the host given with the result wins.
-    const std::optional<SharedFile> shared = state_.catalogue.find(r.owner, r.file);
     r.ftp = shared ? shared->host : state_.ftpFor(r.ftp);
-    enum class Stored { Ok, TooManyOwn, TooManyForOwner, Failed };
+    enum class Stored { Ok, TooManyOwn, TooManyForOwner, PutOff, Failed };
     struct Insert {
         Stored stored = Stored::Failed;
         std::string error;
     };
     waitForStore(
-        [r](Store& s) {
+        [r, growth = &state_.growth](Store& s) {
             Insert i;
             if (s.countRequestsBy(r.requester) >= kMaxRequestsPerUser)
                 i.stored = Stored::TooManyOwn;
-            else if (s.countRequestsFor(r.owner) >= kMaxRequestsPerOwner ||
-                     s.countRequestsFor(r.owner, &r.requester) >= kMaxRequestsPerPair)
+            else if (s.countRequestsFor(r.owner, &r.requester) >= kMaxRequestsPerPair)
                 i.stored = Stored::TooManyForOwner;
+            else if (i.error = growth->requestPutOff(s); !i.error.empty())
+                i.stored = Stored::PutOff;
             else if (s.insertRequest(r))
                 i.stored = Stored::Ok;
             else
@@ -695,9 +726,14 @@ void SessionHandler::request(std::string_view rest) {
                     answer("REQUEST DENIED too many open requests");
                     return;
                 case Stored::TooManyForOwner:
-                    state_.log(user_ + "'s request for " + r.file + " refused: " + r.owner +
-                               " has too many open requests");
-                    answer("REQUEST DENIED owner has too many open requests");
+                    state_.log(user_ + "'s request for " + r.file + " refused: " + user_ +
+                               " has too many open requests to " + r.owner);
+                    answer("REQUEST DENIED too many open requests to this owner");
+                    return;
+                case Stored::PutOff:
+                    state_.repeated.note("request put off",
+                                         user_ + "'s request for " + Shown(r.file) + " put off: " + i.error);
+                    answer("REQUEST DENIED the server cannot take requests now, try later");
                     return;
                 case Stored::Failed:
                     state_.log("request not stored: " + i.error);

@@ -75,10 +75,12 @@ private:
 
     struct PendingLogin;
     void tryLogin(Clock::time_point now);
-    void checkPassword(std::optional<UserRecord> known, Clock::time_point now);
+    // knownHost: the name logged in from this connection's address before.
+    void checkPassword(std::optional<UserRecord> known, bool knownHost, Clock::time_point now);
     void refuseLogin(const std::string& reason);
     // A login that cannot be checked now: the client is to come back later.
-    void comeBackLater(const std::string& name, const std::string& why);
+    // (The name is a copy: it may be the pending login's, which ends here.)
+    void comeBackLater(std::string name, const std::string& why);
     // A check started for the address that the workers would not take: it
     // is not counted against the address, and the client comes back later.
     void checkNotTaken(const std::string& host, const std::string& key, const std::string& name);

@@ -68,6 +68,25 @@ CREATE TABLE login_failures (
     last timestamptz NOT NULL
 );
 )sql",
+    // The addresses a name logged in from, recent registrations per
+    // address, and what the ends of requests and their order need.
+    R"sql(
+CREATE TABLE login_addresses (
+    name text NOT NULL,
+    address text NOT NULL,
+    last_login bigint NOT NULL,
+    PRIMARY KEY (name, address)
+);
+CREATE INDEX login_addresses_by_age ON login_addresses (last_login);
+CREATE TABLE registrations (
+    address text NOT NULL,
+    at bigint NOT NULL
+);
+CREATE INDEX registrations_by_address ON registrations (address, at);
+CREATE INDEX requests_by_age ON requests (created);
+DROP INDEX requests_by_file;
+CREATE INDEX requests_by_file ON requests (file, created, id);
+)sql",
 };
 constexpr int kVersion = sizeof kUpgrades / sizeof kUpgrades[0];
 
@@ -92,6 +111,39 @@ std::vector<PgConnection::Statement> Statements() {
         {"count_requests_for", "SELECT count(*) FROM requests WHERE owner = $1"},
         {"count_requests_between", "SELECT count(*) FROM requests WHERE owner = $1 AND requester = $2"},
         {"file_requested", "SELECT 1 FROM requests WHERE file = $1 LIMIT 1"},
+        // The oldest open request naming a file decides whose file of that name travels.
+        {"travelling_by",
+         "SELECT r.requester, r.owner, r.file, r.size, r.ftp FROM requests r WHERE r.requester = $1 AND r.owner = "
+         "(SELECT o.owner FROM requests o WHERE o.file = r.file ORDER BY o.created, o.id LIMIT 1) "
+         "ORDER BY r.created, r.id"},
+        {"travelling_for",
+         "SELECT r.requester, r.owner, r.file, r.size, r.ftp FROM requests r WHERE r.owner = $1 AND r.owner = "
+         "(SELECT o.owner FROM requests o WHERE o.file = r.file ORDER BY o.created, o.id LIMIT 1) "
+         "ORDER BY r.created, r.id"},
+        {"travelling_owner", "SELECT owner FROM requests WHERE file = $1 ORDER BY created, id LIMIT 1"},
+        {"owner_file_requested", "SELECT 1 FROM requests WHERE owner = $1 AND file = $2 LIMIT 1"},
+        {"old_requests",
+         "SELECT requester, owner, file, size, ftp FROM requests WHERE created < to_timestamp($1::bigint)"},
+        {"remove_old_requests", "DELETE FROM requests WHERE created < to_timestamp($1::bigint)"},
+        {"requests_without_accounts",
+         "SELECT requester, owner, file, size, ftp FROM requests r WHERE NOT EXISTS "
+         "(SELECT 1 FROM users WHERE name = r.requester) OR NOT EXISTS (SELECT 1 FROM users WHERE name = r.owner)"},
+        {"remove_requests_without_accounts",
+         "DELETE FROM requests r WHERE NOT EXISTS (SELECT 1 FROM users WHERE name = r.requester) "
+         "OR NOT EXISTS (SELECT 1 FROM users WHERE name = r.owner)"},
+        {"remember_login",
+         "INSERT INTO login_addresses (name, address, last_login) VALUES ($1, $2, $3::bigint) "
+         "ON CONFLICT (name, address) DO UPDATE SET last_login = excluded.last_login"},
+        {"trim_logins",
+         "DELETE FROM login_addresses WHERE name = $1 AND address NOT IN "
+         "(SELECT address FROM login_addresses WHERE name = $1 ORDER BY last_login DESC LIMIT $2::bigint)"},
+        {"logged_in_from",
+         "SELECT 1 FROM login_addresses WHERE name = $1 AND address = $2 AND last_login >= $3::bigint"},
+        {"forget_logins", "DELETE FROM login_addresses WHERE last_login < $1::bigint"},
+        {"note_registration", "INSERT INTO registrations (address, at) VALUES ($1, $2::bigint)"},
+        {"count_registrations", "SELECT count(*) FROM registrations WHERE address = $1 AND at >= $2::bigint"},
+        {"forget_registrations", "DELETE FROM registrations WHERE at < $1::bigint"},
+        {"stored_bytes", "SELECT pg_database_size(current_database())"},
         // The row is locked by the update, so of two logins at once the
         // second sees the first as the holder it takes the name from.
         {"claim_online",
@@ -247,6 +299,90 @@ size_t PostgresStore::countRequestsFor(const std::string& owner, const std::stri
 bool PostgresStore::fileRequested(const std::string& file) {
     std::optional<PgResult> r = run("file_requested", {&file});
     return r && r->rows() > 0;
+}
+
+std::vector<FileRequest> PostgresStore::rows(const std::string& statement,
+                                             const std::vector<const std::string*>& values) {
+    std::vector<FileRequest> list;
+    std::optional<PgResult> r = run(statement, values);
+    if (!r || r->columns() < 5) return list;
+    for (int i = 0; i < r->rows(); ++i)
+        list.push_back({r->text(i, 0), r->text(i, 1), r->text(i, 2), r->text(i, 3), r->text(i, 4)});
+    return list;
+}
+
+std::vector<FileRequest> PostgresStore::travellingRequestsBy(const std::string& requester) {
+    return requests("travelling_by", requester);
+}
+
+std::vector<FileRequest> PostgresStore::travellingRequestsFor(const std::string& owner) {
+    return requests("travelling_for", owner);
+}
+
+std::optional<std::string> PostgresStore::travellingOwner(const std::string& file) {
+    std::optional<PgResult> r = run("travelling_owner", {&file});
+    if (!r || r->rows() == 0) return std::nullopt;
+    return r->text(0, 0);
+}
+
+bool PostgresStore::ownerFileRequested(const std::string& owner, const std::string& file) {
+    std::optional<PgResult> r = run("owner_file_requested", {&owner, &file});
+    return r && r->rows() > 0;
+}
+
+std::vector<FileRequest> PostgresStore::requestsMadeBefore(int64_t before) {
+    const std::string t = std::to_string(before);
+    return rows("old_requests", {&t});
+}
+
+size_t PostgresStore::removeRequestsMadeBefore(int64_t before) {
+    const std::string t = std::to_string(before);
+    std::optional<PgResult> r = run("remove_old_requests", {&t});
+    return r ? static_cast<size_t>(r->changed()) : 0;
+}
+
+std::vector<FileRequest> PostgresStore::requestsWithoutAccounts() {
+    return rows("requests_without_accounts", {});
+}
+
+size_t PostgresStore::removeRequestsWithoutAccounts() {
+    std::optional<PgResult> r = run("remove_requests_without_accounts", {});
+    return r ? static_cast<size_t>(r->changed()) : 0;
+}
+
+void PostgresStore::rememberLogin(const std::string& name, const std::string& address, int64_t at) {
+    const std::string t = std::to_string(at), most = std::to_string(kMaxLoginAddresses);
+    if (run("remember_login", {&name, &address, &t})) run("trim_logins", {&name, &most});
+}
+
+bool PostgresStore::loggedInFrom(const std::string& name, const std::string& address, int64_t since) {
+    const std::string t = std::to_string(since);
+    std::optional<PgResult> r = run("logged_in_from", {&name, &address, &t});
+    return r && r->rows() > 0;
+}
+
+void PostgresStore::forgetLoginsBefore(int64_t before) {
+    const std::string t = std::to_string(before);
+    run("forget_logins", {&t});
+}
+
+void PostgresStore::noteRegistration(const std::string& address, int64_t at) {
+    const std::string t = std::to_string(at);
+    run("note_registration", {&address, &t});
+}
+
+size_t PostgresStore::registrationsFrom(const std::string& address, int64_t since) {
+    const std::string t = std::to_string(since);
+    return count("count_registrations", {&address, &t});
+}
+
+void PostgresStore::forgetRegistrationsBefore(int64_t before) {
+    const std::string t = std::to_string(before);
+    run("forget_registrations", {&t});
+}
+
+uint64_t PostgresStore::storedBytes() {
+    return count("stored_bytes", {});
 }
 
 std::optional<OnlineClaim> PostgresStore::claimOnline(const std::string& name, const std::string& frontEnd) {

@@ -31,6 +31,21 @@ public:
     size_t countRequestsBy(const std::string& requester) override;
     size_t countRequestsFor(const std::string& owner, const std::string* requester = nullptr) override;
     bool fileRequested(const std::string& file) override;
+    void rememberLogin(const std::string& name, const std::string& address, int64_t at) override;
+    bool loggedInFrom(const std::string& name, const std::string& address, int64_t since) override;
+    void forgetLoginsBefore(int64_t before) override;
+    void noteRegistration(const std::string& address, int64_t at) override;
+    size_t registrationsFrom(const std::string& address, int64_t since) override;
+    void forgetRegistrationsBefore(int64_t before) override;
+    std::vector<FileRequest> travellingRequestsBy(const std::string& requester) override;
+    std::vector<FileRequest> travellingRequestsFor(const std::string& owner) override;
+    std::optional<std::string> travellingOwner(const std::string& file) override;
+    bool ownerFileRequested(const std::string& owner, const std::string& file) override;
+    std::vector<FileRequest> requestsMadeBefore(int64_t before) override;
+    size_t removeRequestsMadeBefore(int64_t before) override;
+    std::vector<FileRequest> requestsWithoutAccounts() override;
+    size_t removeRequestsWithoutAccounts() override;
+    uint64_t storedBytes() override;
 
     std::optional<OnlineClaim> claimOnline(const std::string& name, const std::string& frontEnd) override;
     void releaseOnline(const std::string& name, const std::string& frontEnd, long long generation) override;
@@ -49,6 +64,7 @@ private:
     std::optional<UserRecord> findOne(const std::string& statement, const std::string& value);
     std::vector<FileRequest> requests(const std::string& statement, const std::string& key);
     size_t count(const std::string& statement, const std::vector<const std::string*>& values);
+    std::vector<FileRequest> rows(const std::string& statement, const std::vector<const std::string*>& values);
 
     PgConnection db_;
     bool reached_ = true;

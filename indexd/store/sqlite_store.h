@@ -25,6 +25,21 @@ public:
     size_t countRequestsBy(const std::string& requester) override;
     size_t countRequestsFor(const std::string& owner, const std::string* requester = nullptr) override;
     bool fileRequested(const std::string& file) override;
+    void rememberLogin(const std::string& name, const std::string& address, int64_t at) override;
+    bool loggedInFrom(const std::string& name, const std::string& address, int64_t since) override;
+    void forgetLoginsBefore(int64_t before) override;
+    void noteRegistration(const std::string& address, int64_t at) override;
+    size_t registrationsFrom(const std::string& address, int64_t since) override;
+    void forgetRegistrationsBefore(int64_t before) override;
+    std::vector<FileRequest> travellingRequestsBy(const std::string& requester) override;
+    std::vector<FileRequest> travellingRequestsFor(const std::string& owner) override;
+    std::optional<std::string> travellingOwner(const std::string& file) override;
+    bool ownerFileRequested(const std::string& owner, const std::string& file) override;
+    std::vector<FileRequest> requestsMadeBefore(int64_t before) override;
+    size_t removeRequestsMadeBefore(int64_t before) override;
+    std::vector<FileRequest> requestsWithoutAccounts() override;
+    size_t removeRequestsWithoutAccounts() override;
+    uint64_t storedBytes() override;
 
     const std::string& lastError() const override { return lastError_; }
 
@@ -33,11 +48,16 @@ private:
     SqliteStore() = default;
     bool prepare(std::string& error);
     std::vector<FileRequest> requests(Statement& statement, const std::string& key);
+    std::vector<FileRequest> rows(Statement& statement);
+    size_t count(Statement& statement);
+    bool run(Statement& statement);
     std::optional<UserRecord> findOne(Statement& statement, const std::string& value);
 
     sqlite3* db_ = nullptr;
     std::unique_ptr<Statement> findUser_, findUserByKey_, addUser_, updateProfile_, countUsers_, insertRequest_,
         deleteRequest_, requestsBy_, requestsFor_, countRequestsFor_, countRequestsBetween_, countRequestsBy_,
-        fileRequested_;
+        fileRequested_, rememberLogin_, trimLogins_, loggedInFrom_, forgetLogins_, noteRegistration_,
+        countRegistrations_, forgetRegistrations_, travellingBy_, travellingFor_, travellingOwner_, ownerFileRequested_,
+        oldRequests_, removeOldRequests_, requestsWithoutAccounts_, removeRequestsWithoutAccounts_, pagesInUse_;
     std::string lastError_;
 };

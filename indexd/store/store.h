@@ -1,10 +1,13 @@
 #pragma once
 // What outlives a restart: the registered users (with a salted slow hash of
-// each password, never the password) and the open file requests. One
+// each password, never the password), the addresses each name logged in
+// from, recent registrations per address, and the open file requests. One
 // interface, two back ends: a SQLite file for a single server, PostgreSQL
 // for a network of them; nothing above this knows which. Every statement is
-// prepared once and takes its values bound.
+// prepared once and takes its values bound. Times are seconds since 1970
+// (UTC).
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,12 +50,42 @@ public:
     virtual void updateProfile(const UserRecord& user) = 0;
     virtual size_t userCount() = 0;
 
+    // The addresses a name logged in from, the newest kMaxLoginAddresses of them.
+    static constexpr size_t kMaxLoginAddresses = 64;
+    virtual void rememberLogin(const std::string& name, const std::string& address, int64_t at) = 0;
+    // Whether the name logged in from the address at `since` or later.
+    virtual bool loggedInFrom(const std::string& name, const std::string& address, int64_t since) = 0;
+    virtual void forgetLoginsBefore(int64_t before) = 0;
+
+    // New accounts by the address that made them (kept to count the recent ones).
+    virtual void noteRegistration(const std::string& address, int64_t at) = 0;
+    virtual size_t registrationsFrom(const std::string& address, int64_t since) = 0;
+    virtual void forgetRegistrationsBefore(int64_t before) = 0;
+
     // A second request for the same requester, owner and file replaces the first.
     virtual bool insertRequest(const FileRequest& request) = 0;
     // True when there was such a request.
     virtual bool deleteRequest(const std::string& requester, const std::string& owner, const std::string& file) = 0;
+    // Every open request of a requester / aimed at an owner, oldest first.
     virtual std::vector<FileRequest> requestsBy(const std::string& requester) = 0;
     virtual std::vector<FileRequest> requestsFor(const std::string& owner) = 0;
+    // The FTP folder holds one file of a name: of the requests naming a file,
+    // only those aimed at the owner of the oldest one travel (are listed);
+    // the others wait until that owner's requests for it are gone. Oldest first.
+    virtual std::vector<FileRequest> travellingRequestsBy(const std::string& requester) = 0;
+    virtual std::vector<FileRequest> travellingRequestsFor(const std::string& owner) = 0;
+    // The owner whose file of this name travels now; nothing when none is requested.
+    virtual std::optional<std::string> travellingOwner(const std::string& file) = 0;
+    // Whether an open request names this owner's file of this name.
+    virtual bool ownerFileRequested(const std::string& owner, const std::string& file) = 0;
+    // The requests made before `before`, and those whose requester or owner
+    // has no account any more; their removal, how many went.
+    virtual std::vector<FileRequest> requestsMadeBefore(int64_t before) = 0;
+    virtual size_t removeRequestsMadeBefore(int64_t before) = 0;
+    virtual std::vector<FileRequest> requestsWithoutAccounts() = 0;
+    virtual size_t removeRequestsWithoutAccounts() = 0;
+    // Bytes the database holds (its pages in use).
+    virtual uint64_t storedBytes() = 0;
     virtual size_t countRequestsBy(const std::string& requester) = 0;
     // Open requests aimed at the owner, all or those of one requester.
     virtual size_t countRequestsFor(const std::string& owner, const std::string* requester = nullptr) = 0;

@@ -177,83 +177,124 @@ TEST_F(Attacks, SearchConnectionsBeyondTheSessionsOfTheirAddressTimeOut) {
     expectServed();
 }
 
-TEST_F(Attacks, RequestsAimedAtOneOwnerAreBoundedAndItsListIsCutNotDropped) {
+// Four free accounts each ask Jonas for all his files and more; a friend
+// asking for one of them afterwards is taken all the same, and comes early
+// in Jonas's upload list, which is cut to what an answer holds.
+TEST_F(Attacks, OneRequestersRequestsNeverUseUpAnothersRoom) {
     start();
-    auto victim = loggedInFrom(friendly(), "jonas");
     const std::string pad(230, 'n');
-    auto requestLine = [&](const std::string& requester, int i) {
-        return "230 REQUEST|INSERT|" + requester + "|jonas|" + pad + std::to_string(i) + ".mp3|1000|x|";
-    };
+    auto fileOf = [&](int i) { return pad + std::to_string(i) + ".mp3"; };
+    auto victim = loggedInFrom(friendly(), "jonas");
+    std::vector<std::string> shared;
+    for (int i = 0; i < 600; ++i)
+        shared.push_back(PostLine("", "jonas", {"A", "S", "", "", "128", "1000", "", fileOf(i), "/m/"}));
+    ASSERT_EQ(post(*victim, shared), "DATA OK");
     std::vector<std::unique_ptr<WireClient>> mallories;
-    for (int m = 0; m < 5; ++m) {
+    for (int m = 0; m < 4; ++m) {
         const std::string name = "mallory" + std::to_string(m);
         mallories.push_back(loggedInFrom(attacker(), name));
         std::string lines;
-        for (int i = 0; i <= 500; ++i) lines += requestLine(name, i) + "\n";
+        for (int i = 0; i <= 500; ++i) lines += "230 REQUEST|INSERT|" + name + "|jonas|" + fileOf(i) + "|1000|x|\n";
+        lines += "230 REQUEST|INSERT|" + name + "|jonas|made-up.mp3|1000|x|\n";
         mallories.back()->send(lines);
         std::vector<std::string> answers;
-        for (int i = 0; i <= 500; ++i) answers.push_back(mallories.back()->readBlock(kAnswerMs).value_or("(none)"));
-        if (m < 4) {
-            // 500 from one requester to one owner, no more.
-            EXPECT_EQ(std::count(answers.begin(), answers.end(), "REQUEST OK"), 500) << name;
-            EXPECT_EQ(answers.back(), "REQUEST DENIED owner has too many open requests") << name;
-        } else {
-            // 2000 aimed at one owner in all.
-            EXPECT_EQ(answers.front(), "REQUEST DENIED owner has too many open requests");
-        }
+        for (int i = 0; i <= 501; ++i) answers.push_back(mallories.back()->readBlock(kAnswerMs).value_or("(none)"));
+        // 500 from one requester to one owner, no more; no made-up names.
+        EXPECT_EQ(std::count(answers.begin(), answers.end(), "REQUEST OK"), 500) << name;
+        EXPECT_EQ(answers[500], "REQUEST DENIED too many open requests to this owner") << name;
+        EXPECT_EQ(answers[501], "REQUEST DENIED no such file online") << name;
     }
+    auto petras = loggedInFrom(TestLoopbackAddress(5), "petras");
+    EXPECT_EQ(ask(*petras, "230 REQUEST|INSERT|petras|jonas|" + fileOf(599) + "|1000|x|"), "REQUEST OK");
     EXPECT_EQ(ask(*mallories[0], "230 REQUEST|INSERT|mallory0|ona|" + std::string(300, 'x') + ".mp3|1|x|"),
               "REQUEST DENIED file name too long");
-    // The owner's list is cut to what an answer may hold, oldest first, and
-    // the session goes on.
+    // The requesters take turns in the owner's list: petras's request is
+    // the fifth line, and the list is cut to what an answer may hold.
     const std::string list = ask(*victim, "230 UPLOADLIST");
     EXPECT_LE(list.size(), 512u * 1024);
     EXPECT_GT(list.size(), 400u * 1024);
-    EXPECT_EQ(list.substr(0, list.find("\r\n")), address + ":" + pad + "0.mp3:1000:mallory0");
+    std::vector<std::string> lines;
+    for (size_t at = 0; lines.size() < 6 && at < list.size();) {
+        const size_t end = list.find("\r\n", at);
+        lines.push_back(list.substr(at, end - at));
+        at = end + 2;
+    }
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], address + ":" + fileOf(0) + ":1000:mallory0");
+    EXPECT_EQ(lines[3], address + ":" + fileOf(0) + ":1000:mallory3");
+    EXPECT_EQ(lines[4], address + ":" + fileOf(599) + ":1000:petras");
+    EXPECT_EQ(lines[5], address + ":" + fileOf(1) + ":1000:mallory0");
     EXPECT_TRUE(server->logged("upload list of jonas cut"));
     EXPECT_EQ(ask(*victim, "230 HELLO").substr(0, 7), "Sondrel");
 }
 
-TEST_F(Attacks, GuessingPasswordsSlowsDownWithoutLockingOthersOut) {
+// Wrong passwords for Jonas from five addresses, each connection guessing
+// again after every answer and coming back after every 402, as a client
+// does. Jonas's own node, from the address it logged in from before the
+// server restarted, gets in; from an address new to the name he may be put
+// off (402, his client comes back), but is never told his password is wrong.
+TEST_F(Attacks, GuessingPasswordsPutsLoginsOffWithoutLockingTheUserOut) {
     start();
     loggedInFrom(friendly(), "jonas", "right").reset();
-    // Eight connections guess Jonas's password, each again after every answer.
-    std::vector<std::unique_ptr<WireClient>> guessers;
-    for (int i = 0; i < 8; ++i) {
-        guessers.push_back(from(attacker(), 1500));
-        ASSERT_TRUE(guessers.back()->readLine());
-    }
-    auto guess = [](WireClient& c, int n) {
-        c.sendLine("230 USERDATA jonas:x@y:guess" + std::to_string(n) + ":Vilnius:1");
+    restart();  // the addresses a name logged in from are kept with it
+
+    struct Guesser {
+        std::string source;
+        std::unique_ptr<WireClient> c;
     };
-    for (size_t i = 0; i < guessers.size(); ++i) guess(*guessers[i], static_cast<int>(i));
-    int wrong = 0, refused = 0, n = 100;
-    bool realUserIn = false;
-    const auto start = std::chrono::steady_clock::now();
+    std::vector<Guesser> guessers;
+    for (int i = 0; i < 5; ++i) guessers.push_back({attacker(i), nullptr});
+    int wrong = 0, putOff = 0, n = 0;
+    std::vector<std::string> others;
+    auto guessOn = [&](Guesser& g) {
+        if (!g.c || g.c->closedByServer()) {
+            g.c = from(g.source, 1500);
+            if (!g.c->readLine(kAnswerMs)) return;
+        }
+        g.c->sendLine("230 USERDATA jonas:x@y:guess" + std::to_string(n++) + ":Vilnius:1");
+    };
+    for (Guesser& g : guessers) guessOn(g);
+    bool jonasIn = false;
+    std::string newAddressAnswer;
     EXPECT_TRUE(WaitUntil(
         [&] {
-            for (auto& g : guessers) {
-                const auto answer = g->readBlock(20);
-                if (!answer) continue;
-                if (*answer == "USER DENIED wrong password") ++wrong;
-                if (*answer == "USER DENIED too many failed logins, try again later") ++refused;
-                guess(*g, n++);
+            for (Guesser& g : guessers) {
+                const auto answer = g.c ? g.c->readAnswer(20) : std::nullopt;
+                if (!answer) {
+                    if (!g.c || g.c->closedByServer()) guessOn(g);
+                    continue;
+                }
+                if (*answer == "USER DENIED wrong password")
+                    ++wrong;
+                else if (*answer == "402 Server is busy") {
+                    ++putOff;
+                    EXPECT_TRUE(g.c->waitForClose(kAnswerMs));
+                } else
+                    others.push_back(*answer);
+                guessOn(g);
             }
-            // Meanwhile Jonas logs in from where he did before, and a new
-            // user from an address of her own.
-            if (!realUserIn && std::chrono::steady_clock::now() - start > std::chrono::seconds(1)) {
+            // Once every guesser has been put off a few times, Jonas comes.
+            if (!jonasIn && putOff >= 15) {
                 auto jonas = from(friendly(), 1500);
                 EXPECT_EQ(jonas->logIn("jonas", "right").value_or("(none)"), "USER OK");
+                auto roaming = from(TestLoopbackAddress(4), 1500);
+                EXPECT_TRUE(roaming->readLine(kAnswerMs));
+                roaming->sendLine("230 USERDATA jonas:x@y:right:Vilnius:1");
+                newAddressAnswer = roaming->readAnswer(kAnswerMs).value_or("(none)");
                 auto petra = from(TestLoopbackAddress(3), 1500);
                 EXPECT_EQ(petra->logIn("petra", "pw").value_or("(none)"), "USER OK");
-                realUserIn = true;
+                jonasIn = true;
             }
-            return realUserIn && refused >= 8;
+            return jonasIn;
         },
-        20000));
+        60000));
+    // Put off while the name's failures are fresh, or let in between them.
+    EXPECT_TRUE(newAddressAnswer == "402 Server is busy" || newAddressAnswer == "USER OK") << newAddressAnswer;
+    EXPECT_TRUE(others.empty()) << others.front();
     // The few free guesses, and one each time a wait ran out.
-    EXPECT_LE(wrong, 8);
-    EXPECT_GE(wrong, 3);
+    EXPECT_LE(wrong, 25);
+    EXPECT_GE(wrong, 5);
+    EXPECT_TRUE(server->logged("too many failed logins"));
     expectServed("ruta");
 }
 

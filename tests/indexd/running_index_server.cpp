@@ -5,6 +5,8 @@ RunningIndexServer::RunningIndexServer(const std::string& address, const std::st
     config_.address = address;
     config_.database = database;
     config_.passwordLimits = PasswordWorker::Minimal();
+    // Tests register many users from one address; the limit has tests of its own.
+    config_.registrationsPerHour = 1000000;
     if (change) change(config_);
     server_ = std::make_unique<IndexServer>(config_, [this](const std::string& line) {
         std::lock_guard lock(mutex_);

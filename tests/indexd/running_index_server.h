@@ -13,8 +13,9 @@
 
 class RunningIndexServer {
 public:
-    // Minimal password hashing unless the change says otherwise: the tests
-    // check what is stored, not how long it takes.
+    // Minimal password hashing and no limit on registrations from one
+    // address unless the change says otherwise: the tests check what is
+    // stored, not how long it takes.
     RunningIndexServer(const std::string& address, const std::string& database,
                        const std::function<void(ServerConfig&)>& change = {});
     ~RunningIndexServer();
