@@ -185,8 +185,9 @@ public:
         const std::string program =
             other ? other
                   : std::filesystem::canonical("/proc/self/exe").parent_path().string() + "/../indexd/sondrel-indexd";
-        std::vector<std::string> args = {program,           "--address", kServer,  "--db", folder + "/indexd.db",
-                                         "--password-hash", "minimal",   "--quiet"};
+        // Attackers and users register many accounts from few addresses here.
+        std::vector<std::string> args = {program, "--address", kServer, "--db", folder + "/indexd.db",
+                                         "--password-hash", "minimal", "--quiet", "--registrations", "1000000"};
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());

@@ -92,7 +92,9 @@ void Measure(size_t users, size_t listsPerUser, size_t filesPerList, size_t inFl
     const pid_t server = StartIndexServer(
         SONDREL_INDEXD_PATH, kAddress,
         {"--db", std::string(dir) + "/indexd.db", "--max-users", std::to_string(users + 16), "--memory",
-         std::to_string(memoryMiB), "--idle-limit", "86400", "--http-port", "0", "--password-hash", "minimal"},
+         std::to_string(memoryMiB), "--idle-limit", "86400", "--http-port", "0", "--password-hash", "minimal",
+         // every user registers here, many from one address
+         "--registrations", "1000000"},
         log);
     const std::string pid = std::to_string(server);
     std::printf("\n== %zu users x %zu files (%zu files), %zu logging in at a time\n", users,
