@@ -83,9 +83,8 @@ CREATE TABLE registrations (
     at bigint NOT NULL
 );
 CREATE INDEX registrations_by_address ON registrations (address, at);
-CREATE INDEX requests_by_age ON requests (created);
-DROP INDEX requests_by_file;
-CREATE INDEX requests_by_file ON requests (file, created, id);
+CREATE INDEX IF NOT EXISTS requests_by_age ON requests (created);
+CREATE INDEX IF NOT EXISTS requests_by_file_age ON requests (file, created, id);
 )sql",
 };
 constexpr int kVersion = sizeof kUpgrades / sizeof kUpgrades[0];

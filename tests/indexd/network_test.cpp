@@ -342,6 +342,7 @@ TEST_F(Network, TheServerMakesAndUpgradesItsTablesAndRefusesADatabaseItCannotSer
     frontEnd(0);
     EXPECT_EQ(pg.sql("SELECT version FROM sondrel_schema"), newest);
     EXPECT_EQ(pg.sql("SELECT count(*) FROM login_failures"), "0");
+    EXPECT_EQ(pg.sql("SELECT count(*) FROM login_addresses"), "0");
     servers[0].reset();
     // One set up by a newer server, and one that would change the clients' bytes, are not used.
     pg.sql("UPDATE sondrel_schema SET version = 99");
