@@ -53,15 +53,16 @@ ListViewWidget::ListViewWidget(TListView& model, Options options, QWidget* paren
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, showInModel);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, showInModel);
     if (options_.widenToText) {
-        // Once per turn of the loop, however many cells changed in it.
-        auto queue = [this] {
-            if (widenQueued_) return;
-            widenQueued_ = true;
-            QMetaObject::invokeMethod(this, &ListViewWidget::widenToText, Qt::QueuedConnection);
-        };
-        connect(proxy_, &QAbstractItemModel::dataChanged, this, queue);
-        connect(proxy_, &QAbstractItemModel::rowsInserted, this, queue);
-        queue();  // the captions, before any row
+        widenTimer_.setSingleShot(true);
+        widenTimer_.setInterval(kWidenDelayMs);
+        connect(&widenTimer_, &QTimer::timeout, this, &ListViewWidget::widenToText);
+        connect(proxy_, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& from, const QModelIndex& to) { noteChangedRows(from.row(), to.row()); });
+        connect(proxy_, &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex&, int first, int last) { noteChangedRows(first, last); });
+        // The captions, before any row.
+        for (int column = 0; column + 1 < header()->count(); ++column)
+            header()->resizeSection(column, std::max(header()->sectionSize(column), header()->sectionSizeHint(column)));
     }
     connect(&model_, &TListView::selectionChanged, this, &ListViewWidget::showModelSelection);
     connect(&model_, &TListView::changed, this, &ListViewWidget::showModelState);
@@ -87,12 +88,28 @@ void ListViewWidget::showModelSelection() {
     if (row >= 0) scrollTo(proxy_->index(row, 0));
 }
 
+void ListViewWidget::noteChangedRows(int first, int last) {
+    if (dirtyFirst_ > dirtyLast_) {
+        dirtyFirst_ = first;
+        dirtyLast_ = last;
+    } else {
+        dirtyFirst_ = std::min(dirtyFirst_, first);
+        dirtyLast_ = std::max(dirtyLast_, last);
+    }
+    if (!widenTimer_.isActive()) widenTimer_.start();
+}
+
 void ListViewWidget::widenToText() {
-    widenQueued_ = false;
+    const int first = std::max(dirtyFirst_, 0), last = std::min(dirtyLast_, proxy_->rowCount() - 1);
+    dirtyFirst_ = 0;
+    dirtyLast_ = -1;
     QHeaderView* head = header();
-    // Its cells and its caption; the last column stretches with the window already.
+    // Only the cells of the rows that changed; the last column stretches with the window already.
     for (int column = 0; column + 1 < head->count(); ++column) {
-        const int needed = std::max(sizeHintForColumn(column), head->sectionSizeHint(column));
+        int needed = 0;
+        for (int row = first; row <= last; ++row)
+            needed = std::max(needed, sizeHintForIndex(proxy_->index(row, column)).width());
+        if (column == 0) needed += indentation();  // the row's picture stands in the first column
         if (needed > head->sectionSize(column)) head->resizeSection(column, needed);
     }
 }

@@ -3,6 +3,7 @@
 // or several where the form acts on several) kept in step with the model both ways, widths and sort mark from the
 // model, header clicks and double clicks handed to the form.
 
+#include <QTimer>
 #include <QTreeView>
 #include <functional>
 
@@ -24,6 +25,11 @@ public:
 
     TListView& Model() const { return model_; }
 
+    // How long a column waits before it widens to the texts changed meanwhile.
+    static constexpr int kWidenDelayMs = 250;
+    // Widens the columns to the rows changed since the last time, now (the timer's work).
+    void widenToText();
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -31,12 +37,15 @@ protected:
 private:
     void showModelSelection();
     void showModelState();
-    void widenToText();
+    void noteChangedRows(int first, int last);
 
     TListView& model_;
     ListTextProxy* proxy_;
     Options options_;
     bool removingRows_ = false;
     bool showingModel_ = false;  // the view is being set from the model
-    bool widenQueued_ = false;
+    // Rows changed since the columns were last widened (first > last: none),
+    // looked at a few times a second rather than at every progress tick.
+    int dirtyFirst_ = 0, dirtyLast_ = -1;
+    QTimer widenTimer_;
 };
