@@ -50,7 +50,7 @@ void TConfigForm::Button1Click() {
     if (!Save()) return;
     std::string message;
     if (serverIndexUrl.Enabled() && !ServerIndexSetting::Store(serverIndexUrl.Text(), message)) {
-        dialogs_.showMessage(message, "Klaida!", TMsgIcon::Error);
+        dialogs_.showMessage(message, Translate("TConfigForm", "Klaida!"), TMsgIcon::Error);
         return;
     }
     Close(mrOk);

@@ -226,6 +226,10 @@
         <source>I sia direktorija negalima rasyti: priimtos bylos bus dedamos i Downloaded</source>
         <translation>This folder cannot be written: received files will go to Downloaded</translation>
     </message>
+    <message>
+        <source>Klaida!</source>
+        <translation>Error!</translation>
+    </message>
 </context>
 <context>
     <name>TMainForm</name>

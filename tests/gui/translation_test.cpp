@@ -36,6 +36,7 @@
 #include "profile/person_form.h"
 #include "session/server_list_form.h"
 #include "support/sandbox.h"
+#include "support/scripted_dialogs.h"
 #include "window_fixture.h"
 
 namespace {
@@ -253,6 +254,26 @@ TEST(Translations, WhatShowsTheSameInBothLanguagesIsMeantToBeTheSame) {
             continue;
         ADD_FAILURE() << "\"" << text.toStdString() << "\" shows the same in English without a translation";
     }
+}
+
+// The configuration dialog's refusals of a server index address, read by an
+// English user: the box's caption as well as its text.
+TEST(Translations, TheConfigurationDialogsRefusalIsInEnglish) {
+    UserTranslation english(UserLanguage::English);
+    ASSERT_TRUE(english.loaded());
+    Sandbox sandbox;
+    ::setenv("SONDREL_CONFIG", sandbox.path("sondrel.conf").c_str(), 1);
+    ::unsetenv("SONDREL_SERVER_INDEX_URL");
+    ScriptedDialogs dialogs;
+    TConfigForm form(dialogs, sandbox.folder());
+    form.FormCreate();
+    form.serverIndexUrl.setText("192.0.2.10");
+    form.Button1Click();
+    ::unsetenv("SONDREL_CONFIG");
+    EXPECT_FALSE(form.Closed());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].caption, "Error!");
+    EXPECT_EQ(dialogs.messages[0].text.rfind("The server index address", 0), 0u) << dialogs.messages[0].text;
 }
 
 TEST(Translations, CAndLithuanianLocalesShowTheProgramsOwnTexts) {
