@@ -220,19 +220,8 @@ void TMyDownloadConnection::RequestDone(int error) {
     else if (ftp->Overran() && !spliced)
         owner->LogDebug("FTP server sent more than the " + size + " bytes of " + fileName + ": the rest was not taken");
     if (delivered) return;
-    if (spliced) {
-        if (error != 0) {
-            tickTimer.stop();
-            ftp->Quit();
-            if (released()) return;
-        }
-        const int row = FindRow();
-        if (released() || row < 0) return;
-        DropSplicedPartial(row);
-        return;
-    }
-    const bool whole = Whole();
-    if (error == 0 && !whole) return;
+    const bool whole = !spliced && Whole();
+    if (error == 0 && !spliced && !whole) return;
     if (error != 0) {
         tickTimer.stop();
         ftp->Quit();
@@ -240,6 +229,10 @@ void TMyDownloadConnection::RequestDone(int error) {
     }
     const int row = FindRow();
     if (released() || row < 0) return;
+    if (spliced) {
+        DropSplicedPartial(row);
+        return;
+    }
     if (whole && !deliveryTried_ && Deliver(row)) return;
     Wait(row, "Queued", whole ? std::string() : reason);
 }
