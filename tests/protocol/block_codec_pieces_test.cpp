@@ -8,24 +8,10 @@
 #include <vector>
 
 #include "protocol/block_codec.h"
+#include "support/random_bytes.h"
+#include "wordy_text.h"
 
 namespace {
-
-std::string Random(size_t n, uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (char& c : s) c = static_cast<char>(rng());
-    return s;
-}
-
-std::string Wordy(size_t n, uint32_t seed) {
-    static const char* const words[] = {"the ", "artist ", "song ", "album ", "mp3 ", "Sondrel ", "\r\n", "|", "128 "};
-    std::mt19937 rng(seed);
-    std::string s;
-    while (s.size() < n) s += words[rng() % std::size(words)];
-    s.resize(n);
-    return s;
-}
 
 const uint8_t* Bytes(const std::string& s) {
     return reinterpret_cast<const uint8_t*>(s.data());
@@ -123,8 +109,8 @@ TEST(BlockCodecPieces, PiecesMakeTheWholeBlock) {
     // looks incompressible long enough to be dropped and then packs after all,
     // and the smallest inputs.
     const std::vector<std::string> contents = {Wordy(5 << 20, 1),
-                                               Random(3 << 20, 2),
-                                               Random(5 << 20, 3) + std::string(3 << 20, 'z'),
+                                               RandomBytes(3 << 20, 2),
+                                               RandomBytes(5 << 20, 3) + std::string(3 << 20, 'z'),
                                                Wordy(1000, 4),
                                                "abc",
                                                ""};

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "support/random_bytes.h"
+#include "wordy_text.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -15,23 +18,6 @@ Bytes ToBytes(const std::string& s) {
 }
 std::string FromBytes(const Bytes& b) {
     return std::string(b.begin(), b.end());
-}
-
-std::string Random(size_t n, uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (char& c : s) c = static_cast<char>(rng());
-    return s;
-}
-
-// Words from a small vocabulary: text that packs well, with matches of all lengths.
-std::string Wordy(size_t n, uint32_t seed) {
-    static const char* const words[] = {"the ", "artist ", "song ", "album ", "mp3 ", "Sondrel ", "\r\n", "|", "128 "};
-    std::mt19937 rng(seed);
-    std::string s;
-    while (s.size() < n) s += words[rng() % std::size(words)];
-    s.resize(n);
-    return s;
 }
 
 // Every item of a compressed body, for checking what the packer chose.
@@ -121,7 +107,7 @@ TEST(BlockCodec, ThreeHundredAsPackToFiftySixBytesInTwoLines) {
 
 TEST(BlockCodec, RandomDataIsStored) {
     for (size_t n : {17u, 100u, 5000u}) {
-        const std::string content = Random(n, static_cast<uint32_t>(n));
+        const std::string content = RandomBytes(n, static_cast<uint32_t>(n));
         const std::string packed = PackBlock(content);
         ASSERT_EQ(packed.size(), n + 4);
         EXPECT_EQ(packed.substr(0, 4), std::string("\x01\0\0\0", 4));
@@ -144,8 +130,8 @@ TEST(BlockCodec, SplitsLongMatchesAndNeverReachesBackFourThousandAndNinetySix) {
     // A random stretch of 4100 bytes repeated: its twin lies 4100 bytes back,
     // out of reach, so the second copy stays literal; the long run of x's
     // becomes copies of at most 16 bytes.
-    const std::string chunk = Random(4100, 7);
-    const std::string content = chunk + chunk + std::string(20000, 'x') + Random(300, 8);
+    const std::string chunk = RandomBytes(4100, 7);
+    const std::string content = chunk + chunk + std::string(20000, 'x') + RandomBytes(300, 8);
     const std::string packed = PackBlock(content);
     ASSERT_EQ(packed[0], 0);
     size_t copies = 0, pos = 0, copiedInTwin = 0;
@@ -258,14 +244,14 @@ TEST(BlockCodec, GivesTheSameBytesAsThePlainPacker) {
                     content += std::string(rng() % 60, static_cast<char>(rng()));
                     break;
                 default:
-                    content += Random(rng() % 120, rng());
+                    content += RandomBytes(rng() % 120, rng());
                     break;
             }
         }
         content.resize(n);
         ASSERT_EQ(PackBlock(content), PlainPack(content)) << round;
     }
-    const std::string big = Wordy(300000, 4) + Random(4000, 5) + Wordy(50000, 6);
+    const std::string big = Wordy(300000, 4) + RandomBytes(4000, 5) + Wordy(50000, 6);
     EXPECT_EQ(PackBlock(big), PlainPack(big));
 }
 
@@ -287,12 +273,12 @@ TEST(BlockCodec, GivesTheSameBytesAsThePlainPackerOnLargeMixtures) {
                     content += std::string(part, static_cast<char>(rng()));
                     break;
                 case 2:
-                    content += Random(part, rng());
+                    content += RandomBytes(part, rng());
                     break;
                 default:
                     // Noise, then bytes seen 4093 to 4097 back: at the edge
                     // of reach, and where a pass of literals came before.
-                    content += Random(1 + rng() % 300, rng());
+                    content += RandomBytes(1 + rng() % 300, rng());
                     if (content.size() > 4100) content += content.substr(content.size() - 4093 - rng() % 5, part);
                     break;
             }
@@ -313,7 +299,7 @@ TEST(BlockCodec, ALoneMatchAmongNoiseIsFoundWhereverItFalls) {
     // pass sharing a table entry).
     for (size_t at = 4400; at < 4400 + 48; ++at) {
         for (size_t back : {3u, 17u, 4095u}) {
-            std::string content = Random(8000, static_cast<uint32_t>(at * 7 + back));
+            std::string content = RandomBytes(8000, static_cast<uint32_t>(at * 7 + back));
             content.replace(at, 4, content, at - back, 4);
             ASSERT_EQ(PackBlock(content), PlainPack(content)) << at << " " << back;
             content.replace(at + 200, 2, content, at + 198, 2);
@@ -324,7 +310,7 @@ TEST(BlockCodec, ALoneMatchAmongNoiseIsFoundWhereverItFalls) {
 
 TEST(BlockCodec, RoundTripsEverySizeUpTo2000) {
     for (size_t n = 0; n <= 2000; ++n) {
-        for (const std::string& content : {Random(n, static_cast<uint32_t>(n)), Wordy(n, static_cast<uint32_t>(n)),
+        for (const std::string& content : {RandomBytes(n, static_cast<uint32_t>(n)), Wordy(n, static_cast<uint32_t>(n)),
                                            std::string(n, static_cast<char>(n))}) {
             const std::string packed = PackBlock(content);
             ASSERT_LE(packed.size(), n + 4);
@@ -339,7 +325,7 @@ TEST(BlockCodec, RoundTripsEverySizeUpTo2000) {
 
 TEST(BlockCodec, RoundTripsMegabytes) {
     for (const std::string& content :
-         {Wordy(3 << 20, 11), Random(2 << 20, 12), Wordy(1 << 20, 13) + Random(1 << 20, 14)}) {
+         {Wordy(3 << 20, 11), RandomBytes(2 << 20, 12), Wordy(1 << 20, 13) + RandomBytes(1 << 20, 14)}) {
         const std::string packed = PackBlock(content);
         const auto decoded = DecodeText(EncodeText(packed));
         ASSERT_EQ(decoded, packed);
@@ -370,7 +356,7 @@ TEST(BlockCodec, UnpackRefusesDamagedData) {
 }
 
 TEST(BlockCodec, UnpackStopsAtItsCapacity) {
-    for (const std::string& content : {std::string(17, 'a'), Wordy(5000, 1), Random(500, 2)}) {
+    for (const std::string& content : {std::string(17, 'a'), Wordy(5000, 1), RandomBytes(500, 2)}) {
         const std::string packed = PackBlock(content);
         const auto* p = reinterpret_cast<const uint8_t*>(packed.data());
         // A guard zone after the capacity shows that nothing is written there.
@@ -389,7 +375,7 @@ TEST(BlockCodec, HostileBodiesNeverFault) {
     // capacity or is refused, and the size walk agrees with the unpacker.
     std::mt19937 rng(5);
     for (int round = 0; round < 3000; ++round) {
-        std::string packed = Random(4 + rng() % 200, rng());
+        std::string packed = RandomBytes(4 + rng() % 200, rng());
         packed[0] = 0;
         const auto* p = reinterpret_cast<const uint8_t*>(packed.data());
         const CodecResult size = UnpackedSize(p, packed.size());
