@@ -90,6 +90,7 @@ private:
         }
     };
     static TextKey KeyOfText(const char* key);  // (to a zero byte)
+    static_assert(InternedStrings::kShortKey <= sizeof(TextKey), "keys that share a form differ in the first bytes");
     // What the order and the text search read of a file, in one cache line
     // (the table is line-aligned): placing a file reads a dozen of them.
     struct alignas(64) File {

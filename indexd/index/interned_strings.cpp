@@ -63,7 +63,7 @@ void InternedStrings::release(uint32_t id) {
         if (e.folded.at != e.rawAt) garbage_ += e.folded.length;
         if (e.form != kNoForm) {
             garbage_ += key(e).size() + 1;
-            releaseForm(id);
+            if (e.form != kShortKeyForm) releaseForm(id);
         }
     }
     e = Stored{};
@@ -74,10 +74,11 @@ void InternedStrings::release(uint32_t id) {
 InternedStrings::Order InternedStrings::ordered(uint32_t id) {
     if (stored_[id].form == kNoForm) {
         AlphabeticalKeyInto(raw(stored_[id]), keyScratch_);
+        const bool isShort = keyScratch_.size() < kShortKey;
         keyScratch_.push_back('\0');
         const uint32_t at = keep(keyScratch_);
         stored_[id].keyAt = at;
-        stored_[id].form = acquireForm(id);
+        stored_[id].form = isShort ? kShortKeyForm : acquireForm(id);
     }
     const Stored& e = stored_[id];
     return {BytesAt(blocks_, e.keyAt), e.form};

@@ -4,7 +4,10 @@
 // searchable value also keeps its folded text (text/search_fold.h) and its
 // folded first character, and, once asked for (artists and songs, not
 // albums), its alphabetical key (text/alphabetical_order.h) and its form:
-// the values of one key have one form. A number value keeps what it reads
+// the values of one key have one form, and those of keys shorter than
+// kShortKey bytes share one, since their order tells them apart by those
+// bytes alone (a form is a slot and a hash slot: at millions of distinct
+// titles tens of bytes a file). A number value keeps what it reads
 // as. The texts lie one after another in blocks of their own (no allocation
 // of each, the folded text only when folding changes it), packed again once
 // half their bytes are those of values no longer used. An entry names its
@@ -41,6 +44,9 @@ public:
         uint32_t form;   // searchable values only, once ordered; else kNoForm
     };
     static constexpr uint32_t kNoForm = UINT32_MAX;
+    // The form of every key shorter than this.
+    static constexpr size_t kShortKey = 16;
+    static constexpr uint32_t kShortKeyForm = UINT32_MAX - 1;
     static constexpr uint64_t kNoNumber = UINT64_MAX;
     static constexpr uint32_t kNumberId = uint32_t(1) << 31;
     static bool IsNumber(uint32_t id) { return (id & kNumberId) && id != IdHashSet::kNone; }  // (no number is kNone)

@@ -70,11 +70,12 @@ TEST(InternedStrings, ValuesReadAsTheyCameAfterMostHaveGoneAndTheRestArePacked) 
 }
 
 // The order of files tells texts alike in the alphabet by their forms:
-// equal forms must mean equal keys, however values come and go.
+// equal forms must mean equal keys, however values come and go (keys too
+// short to need a form share one, and differ within their first bytes).
 TEST(InternedStrings, ValuesAlikeInTheAlphabetShareAFormAndAFormIsNeverAnotherKeys) {
     InternedStrings texts(true);
-    const uint32_t upper = texts.acquire("ŽALVARINIS"), title = texts.acquire("Žalvarinis");
-    const uint32_t other = texts.acquire("Naktis"), plain = texts.acquire("Zalvarinis");
+    const uint32_t upper = texts.acquire("ŽALVARINIS VAKARAS"), title = texts.acquire("Žalvarinis Vakaras");
+    const uint32_t other = texts.acquire("Naktis Prie Jūros"), plain = texts.acquire("Zalvarinis Vakaras");
     const uint32_t album = texts.acquire("Albumas");
     EXPECT_EQ(texts.ordered(upper).form, texts.ordered(title).form);
     EXPECT_EQ(texts.key(upper), texts.key(title));
@@ -83,23 +84,40 @@ TEST(InternedStrings, ValuesAlikeInTheAlphabetShareAFormAndAFormIsNeverAnotherKe
     EXPECT_NE(texts.ordered(plain).form, texts[title].form);
     EXPECT_EQ(texts[plain].folded, texts[title].folded);
     EXPECT_EQ(texts[album].form, InternedStrings::kNoForm);  // never asked for
+    for (const uint32_t id : {upper, other, plain}) EXPECT_NE(texts[id].form, InternedStrings::kShortKeyForm);
     // The first of the two goes: the other keeps the form, and no new text takes it.
     texts.release(upper);
     const uint32_t stays = texts[title].form;
     for (int i = 0; i < 1000; ++i) {
-        const uint32_t id = texts.acquire("daina " + std::to_string(i));
+        const uint32_t id = texts.acquire("ilga daina numeris " + std::to_string(i));
         EXPECT_NE(texts.ordered(id).form, stays);
         if (i % 2) texts.release(id);
     }
     // One that comes now and is alike may have a form of its own, but never a text's that differs.
-    const uint32_t lower = texts.acquire("žalvarinis");
+    const uint32_t lower = texts.acquire("žalvarinis vakaras");
     EXPECT_NE(texts.ordered(lower).form, texts[other].form);
     EXPECT_EQ(texts.key(lower), texts.key(title));
     // Once every value of a form is gone, the form may serve another text.
     texts.release(title);
     texts.release(lower);
-    const uint32_t next = texts.acquire("NAKTIS");
+    const uint32_t next = texts.acquire("NAKTIS PRIE JŪROS");
     EXPECT_EQ(texts.ordered(next).form, texts[other].form);
+}
+
+// Short keys share a form: two of them differ within their first
+// kShortKey bytes, where the order reads them.
+TEST(InternedStrings, ShortKeysShareAFormAndDifferWithinTheirFirstBytes) {
+    InternedStrings texts(true);
+    const char* const shortOnes[] = {"Naktis", "NAKTIS", "Diena", "Žemė", "Zeme", "ab"};
+    for (const char* text : shortOnes) {
+        const uint32_t id = texts.acquire(text);
+        EXPECT_EQ(texts.ordered(id).form, InternedStrings::kShortKeyForm) << text;
+        EXPECT_LT(texts.key(id).size(), InternedStrings::kShortKey) << text;
+        EXPECT_EQ(texts.key(id), AlphabeticalKey(text)) << text;
+    }
+    const uint32_t longer = texts.acquire("Naktis prie jūros ir kalnų");
+    EXPECT_NE(texts.ordered(longer).form, InternedStrings::kShortKeyForm);
+    EXPECT_GE(texts.key(longer).size(), InternedStrings::kShortKey);
 }
 
 }  // namespace
