@@ -50,7 +50,9 @@ std::string SondrelUsage() {
            "  --send PATH CMD   sends one command to the node listening at PATH and prints the answer\n"
            "  --help, --version this text; the version\n"
            "Settings: SONDREL_SERVER_INDEX_URL, SONDREL_SERVER, SONDREL_CHAT_URL, SONDREL_DRIVES,\n"
-           "SONDREL_FTP_PASSWORD, SONDREL_TAGS (see the README).\n";
+           "SONDREL_FTP_PASSWORD, SONDREL_TAGS, SONDREL_LANGUAGE (see the README), as environment\n"
+           "variables or as NAME=value lines in ~/.config/sondrel/sondrel.conf (under $XDG_CONFIG_HOME\n"
+           "when set; SONDREL_CONFIG names another file); the environment wins.\n";
 }
 
 std::string VersionText(const std::string& program) {

@@ -44,6 +44,17 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutputWithStatusZero) {
     EXPECT_FALSE(sandbox.exists("Temp/clilog.txt"));
 }
 
+// A user who asks the program learns where its settings live, not only
+// their names.
+TEST(CommandLine, SondrelsHelpSaysWhereTheSettingsLive) {
+    Sandbox sandbox;
+    ProgramProcess help(ProgramProcess::Built("sondrel"), {"--help"}, sandbox.folder(), kNoWindow);
+    ASSERT_EQ(help.waitForExit(), 0) << help.err();
+    EXPECT_NE(help.out().find("~/.config/sondrel/sondrel.conf"), std::string::npos) << help.out();
+    EXPECT_NE(help.out().find("SONDREL_CONFIG"), std::string::npos) << help.out();
+    EXPECT_NE(help.out().find("SONDREL_LANGUAGE"), std::string::npos) << help.out();
+}
+
 TEST(CommandLine, AnUnknownOptionIsAnErrorThatNamesIt) {
     Sandbox sandbox;
     for (const Executable& e : Executables()) {
