@@ -304,7 +304,7 @@ void FileIndex::addTerms() {
                 continue;
             }
             intake_.found.clear();
-            terms_.termsOf(texts_[text].folded, intake_.found);
+            terms_.termsOf(texts_.folded(text, intake_.foldedText), intake_.found);
             textTerms_.note(text, intake_.found);
             intake_.known.insert(intake_.known.end(), intake_.found.begin(), intake_.found.end());
         }

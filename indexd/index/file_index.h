@@ -215,6 +215,7 @@ private:
         std::vector<TermIndex::FileTerms> files;
         std::vector<uint32_t> known;  // the terms of their texts
         std::vector<uint32_t> found;  // of one text, found now
+        std::string foldedText;       // of that text
     };
     Intake intake_;
 };

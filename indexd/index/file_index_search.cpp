@@ -164,10 +164,16 @@ private:
         }
         const uint32_t seen = memo.seen[text];
         if (seen >> 8 == memo.search) return static_cast<uint8_t>(seen);
-        const std::string_view folded = index_.texts_[text].folded;
+        // The text is folded only when its byte pairs may hold a word.
+        const uint64_t pairs = index_.texts_.pairs(text);
+        std::string_view folded;
+        bool isFolded = false;
         uint8_t held = 0;
-        for (size_t i = 0; i < words_.size(); ++i)
+        for (size_t i = 0; i < words_.size(); ++i) {
+            if ((pairs & wordPairs_[i]) != wordPairs_[i]) continue;
+            if (!isFolded) folded = index_.texts_.folded(text, foldedText_), isFolded = true;
             if (folded.find(words_[i]) != std::string::npos) held |= static_cast<uint8_t>(1u << i);
+        }
         memo.seen[text] = memo.search << 8 | held;
         return held;
     }
@@ -178,6 +184,7 @@ private:
     std::vector<uint64_t> wordPairs_;
     const uint8_t all_;
     std::string foldedName_;
+    std::string foldedText_;
 };
 
 std::vector<uint32_t> FileIndex::filesWith(const std::vector<uint32_t>& terms) const {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "indexd/core/wire_text.h"
+#include "indexd/index/byte_pair_signature.h"
 #include "text/alphabetical_order.h"
 #include "text/search_fold.h"
 
@@ -39,8 +40,9 @@ uint32_t InternedStrings::acquire(std::string_view raw, uint64_t hash) {
         e.rawAt = keep(raw);
         e.rawLength = static_cast<uint32_t>(raw.size());
         if (searchable_) {
-            const std::string folded = FoldForSearch(raw);
-            e.folded = {folded == raw ? e.rawAt : keep(folded), static_cast<uint32_t>(folded.size())};
+            FoldForSearchInto(raw, keyScratch_);
+            e.foldsToItself = keyScratch_ == raw;
+            e.pairs = BytePairSignature(keyScratch_);
             e.first = FoldedFirstChar(raw);
         } else {
             e.number = ParseDecimal(raw).value_or(kNoNumber);
@@ -53,6 +55,13 @@ uint32_t InternedStrings::acquire(std::string_view raw, uint64_t hash) {
     return id;
 }
 
+std::string_view InternedStrings::folded(uint32_t id, std::string& room) const {
+    const Stored& e = stored_[id];
+    if (e.foldsToItself) return raw(e);
+    FoldForSearchInto(raw(e), room);
+    return room;
+}
+
 void InternedStrings::release(uint32_t id) {
     if (IsNumber(id)) return;
     Stored& e = stored_[id];
@@ -60,7 +69,6 @@ void InternedStrings::release(uint32_t id) {
     index_.erase(HashBytes(raw(e)), id);
     garbage_ += e.rawLength;
     if (searchable_) {
-        if (e.folded.at != e.rawAt) garbage_ += e.folded.length;
         if (e.form != kNoForm) {
             garbage_ += key(e).size() + 1;
             if (e.form != kShortKeyForm) releaseForm(id);
@@ -153,7 +161,6 @@ void InternedStrings::packIfWasteful() {
         const uint32_t rawAt = e.rawAt;
         e.rawAt = keep(TextAt(old, rawAt, e.rawLength));
         if (!searchable_) continue;
-        e.folded.at = e.folded.at == rawAt ? e.rawAt : keep(TextAt(old, e.folded.at, e.folded.length));
         if (e.form != kNoForm) {
             const std::string_view key = BytesAt(old, e.keyAt);  // (to the zero byte)
             e.keyAt = keep(std::string_view(key.data(), key.size() + 1));

@@ -1,15 +1,18 @@
 #pragma once
 // The values of the shared files, each distinct one stored once and counted:
 // many users share the same artists, albums, songs, years and hosts. A
-// searchable value also keeps its folded text (text/search_fold.h) and its
-// folded first character, and, once asked for (artists and songs, not
+// searchable value also keeps its folded first character (text/search_fold.h)
+// and the byte pairs of its folded text (byte_pair_signature.h); the folded
+// text itself is made when asked for (kept, at millions of distinct titles
+// it was some forty bytes a file, while a search folds only the texts of the
+// files it checks that may hold its words, once each), and, once asked for (artists and songs, not
 // albums), its alphabetical key (text/alphabetical_order.h) and its form:
 // the values of one key have one form, and those of keys shorter than
 // kShortKey bytes share one, since their order tells them apart by those
 // bytes alone (a form is a slot and a hash slot: at millions of distinct
 // titles tens of bytes a file). A number value keeps what it reads
 // as. The texts lie one after another in blocks of their own (no allocation
-// of each, the folded text only when folding changes it), packed again once
+// of each), packed again once
 // half their bytes are those of values no longer used. An entry names its
 // texts by 32-bit places in those blocks, so that it is 32 bytes: two to a
 // cache line, and never across two.
@@ -37,7 +40,6 @@ public:
     // the blocks may be packed then).
     struct Entry {
         std::string_view raw;
-        std::string_view folded;  // searchable values only
         uint64_t number;
         uint32_t refs;
         char32_t first;  // folded first character, searchable values only
@@ -97,13 +99,14 @@ public:
     // A stored value (not one held as its number).
     Entry operator[](uint32_t id) const {
         const Stored& e = stored_[id];
-        return {raw(e),
-                searchable_ ? folded(e) : std::string_view(),
-                searchable_ ? kNoNumber : e.number,
-                e.refs,
-                searchable_ ? e.first : 0,
+        return {raw(e), searchable_ ? kNoNumber : e.number, e.refs, searchable_ ? static_cast<char32_t>(e.first) : 0,
                 searchable_ ? e.form : 0};
     }
+    // A searchable value's folded text: the text itself when folding
+    // changes nothing, else folded into `room`.
+    std::string_view folded(uint32_t id, std::string& room) const;
+    // The byte pairs of a searchable value's folded text (byte_pair_signature.h).
+    uint64_t pairs(uint32_t id) const { return stored_[id].pairs; }
     // Any value's text, and what it reads as.
     std::string text(uint32_t id) const {
         return IsNumber(id) ? std::to_string(id & ~kNumberId) : std::string(raw(stored_[id]));
@@ -118,18 +121,17 @@ public:
 private:
     // An entry: its texts by their places in the blocks (kept); a value
     // that is not searched keeps what it reads as where a searched one
-    // keeps its folded text.
+    // keeps whether folding changes its text.
     struct alignas(32) Stored {
         uint32_t rawAt, rawLength, refs;
         uint32_t form;  // searchable values only, once ordered
         union {
-            struct {
-                uint32_t at, length;
-            } folded;         // searchable values
+            uint64_t pairs;   // searchable values: of the folded text
             uint64_t number;  // the others
         };
-        char32_t first;  // searchable values only
-        uint32_t keyAt;  // the alphabetical key and a zero byte after it, once ordered
+        uint32_t first : 31;         // searchable values only
+        uint32_t foldsToItself : 1;  // searchable values: folding changes nothing
+        uint32_t keyAt;              // the alphabetical key and a zero byte after it, once ordered
     };
     static_assert(sizeof(Stored) == 32);
     // Where a text is kept: the block (from the 18th bit on) and the place in it.
@@ -142,7 +144,6 @@ private:
         return length ? std::string_view(BytesAt(blocks, at), length) : std::string_view();
     }
     std::string_view raw(const Stored& e) const { return TextAt(blocks_, e.rawAt, e.rawLength); }
-    std::string_view folded(const Stored& e) const { return TextAt(blocks_, e.folded.at, e.folded.length); }
     std::string_view key(const Stored& e) const { return BytesAt(blocks_, e.keyAt); }  // (to the zero byte)
     // Keeps the bytes; where they are kept.
     uint32_t keep(std::string_view bytes);

@@ -50,11 +50,12 @@ TEST(InternedStrings, ValuesReadAsTheyCameAfterMostHaveGoneAndTheRestArePacked) 
         if (!Stays(i)) continue;
         const InternedStrings::Entry& e = texts[ids[i]];
         EXPECT_EQ(e.raw, Text(i));
+        std::string room;
         if (i % 2 == 0) {
-            EXPECT_EQ(e.folded, "zalvarinis dainius " + std::to_string(i));
+            EXPECT_EQ(texts.folded(ids[i], room), "zalvarinis dainius " + std::to_string(i));
             EXPECT_EQ(e.first, U'z');
         } else {
-            EXPECT_EQ(e.folded, Text(i));
+            EXPECT_EQ(texts.folded(ids[i], room), Text(i));
         }
         if (i % 3 == 0) {
             EXPECT_EQ(texts.key(ids[i]), AlphabeticalKey(Text(i)));
@@ -66,7 +67,10 @@ TEST(InternedStrings, ValuesReadAsTheyCameAfterMostHaveGoneAndTheRestArePacked) 
     EXPECT_EQ(texts.distinct(), size_t(kCount / 5));
     const uint32_t fresh = texts.acquire("Nauja Daina");
     EXPECT_EQ(texts[fresh].raw, "Nauja Daina");
-    EXPECT_EQ(texts[fresh].folded, "nauja daina");
+    std::string room;
+    EXPECT_EQ(texts.folded(fresh, room), "nauja daina");
+    const uint32_t plainOne = texts.acquire("nauja daina");
+    EXPECT_EQ(texts.folded(plainOne, room), "nauja daina");
 }
 
 // The order of files tells texts alike in the alphabet by their forms:
@@ -82,7 +86,8 @@ TEST(InternedStrings, ValuesAlikeInTheAlphabetShareAFormAndAFormIsNeverAnotherKe
     EXPECT_NE(texts.ordered(upper).form, texts.ordered(other).form);
     // Z and Ž are letters of their own in the order, though the search folds them alike.
     EXPECT_NE(texts.ordered(plain).form, texts[title].form);
-    EXPECT_EQ(texts[plain].folded, texts[title].folded);
+    std::string room, room2;
+    EXPECT_EQ(texts.folded(plain, room), texts.folded(title, room2));
     EXPECT_EQ(texts[album].form, InternedStrings::kNoForm);  // never asked for
     for (const uint32_t id : {upper, other, plain}) EXPECT_NE(texts[id].form, InternedStrings::kShortKeyForm);
     // The first of the two goes: the other keeps the form, and no new text takes it.
