@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "packed_items.h"
 #include "protocol/block_codec.h"
 #include "support/random_bytes.h"
 #include "wordy_text.h"
@@ -31,24 +32,13 @@ struct Pieces {
     }
 };
 
-// Unpacking as the format says, one byte at a time.
+// Unpacking as the format says, one item at a time.
 std::string PlainUnpack(const std::string& packed) {
     if (packed[0] == 1) return packed.substr(4);
     std::string out;
-    size_t i = 4;
-    while (i < packed.size()) {
-        unsigned control = static_cast<uint8_t>(packed[i]) | (static_cast<uint8_t>(packed[i + 1]) << 8);
-        i += 2;
-        for (int b = 0; b < 16 && i < packed.size(); ++b, control >>= 1) {
-            if (control & 1) {
-                const unsigned b0 = static_cast<uint8_t>(packed[i]), b1 = static_cast<uint8_t>(packed[i + 1]);
-                const size_t offset = (b0 & 0xF0) * 16 + b1, length = (b0 & 0x0F) + 1;
-                for (size_t k = 0; k < length; ++k) out += out[out.size() - offset];
-                i += 2;
-            } else {
-                out += packed[i++];
-            }
-        }
+    for (const Item& item : Items(packed)) {
+        if (!item.copy) out += item.literal;
+        for (size_t k = 0; item.copy && k < item.length; ++k) out += out[out.size() - item.offset];
     }
     return out;
 }

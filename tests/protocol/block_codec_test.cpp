@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "packed_items.h"
 #include "support/random_bytes.h"
 #include "wordy_text.h"
 
@@ -18,31 +19,6 @@ Bytes ToBytes(const std::string& s) {
 }
 std::string FromBytes(const Bytes& b) {
     return std::string(b.begin(), b.end());
-}
-
-// Every item of a compressed body, for checking what the packer chose.
-struct Item {
-    bool copy;
-    unsigned offset, length;
-};
-std::vector<Item> Items(const std::string& packed) {
-    std::vector<Item> items;
-    size_t i = 4;
-    while (i < packed.size()) {
-        unsigned control = static_cast<uint8_t>(packed[i]) | (static_cast<uint8_t>(packed[i + 1]) << 8);
-        i += 2;
-        for (int b = 0; b < 16 && i < packed.size(); ++b, control >>= 1) {
-            if (control & 1) {
-                const unsigned b0 = static_cast<uint8_t>(packed[i]), b1 = static_cast<uint8_t>(packed[i + 1]);
-                items.push_back({true, (b0 & 0xF0) * 16 + b1, (b0 & 0x0F) + 1});
-                i += 2;
-            } else {
-                items.push_back({false, 0, 1});
-                ++i;
-            }
-        }
-    }
-    return items;
 }
 
 struct Fixed {
