@@ -99,8 +99,8 @@ uint32_t TermIndex::Bigram(const char* p) {
 }
 
 size_t TermIndex::RoomAfter(size_t ids) {
-    // The smallest block holds eight ids: a new list takes them at once
-    // instead of growing through one, two and four. Then each block the
+    // Past the two ids held in place (file_list.h), the smallest block: it
+    // holds eight, taken at once instead of growing through four. Then each block the
     // next size up (four a doubling, so a list keeps at most a fifth of its
     // room unused where one that doubled would keep up to half); past the
     // pooled blocks, a quarter more each time.

@@ -27,6 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "indexd/index/file_list.h"
 #include "indexd/index/id_hash_set.h"
 #include "indexd/memory/small_blocks.h"
 
@@ -66,7 +67,6 @@ public:
     // word of one or two bytes): at once, a bound of how common the word may
     // be; SIZE_MAX for no word.
     size_t rarestGramTerms(std::string_view word) const;
-    using FileList = std::vector<uint32_t, SmallBlocks<uint32_t>>;
     const FileList& files(uint32_t term) const { return files_[term]; }
     // Whether the term's text holds the word.
     bool holds(uint32_t term, std::string_view word) const;
