@@ -9,7 +9,7 @@
 // users lost, a keep-alive line's answer time meanwhile (the loop's
 // responsiveness), and the server's CPU time and memory.
 //
-//   login_storm_bench [USERS [PASSWORD_THREADS]]   default 10000, 2 (the server's default)
+//   login_storm_bench [USERS [PASSWORD_THREADS]]   default 10000, the server's default (one per core)
 //
 // Each user holds only its session connection here. sondrel-indexd runs on
 // 127.0.0.204, its log in /tmp/indexd-storm-*/indexd.log.
@@ -158,19 +158,20 @@ Outcome Storm(size_t users) {
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // what was measured stays, should a step fail
     size_t users = argc > 1 ? std::stoul(argv[1]) : 10000;
-    const int threads = argc > 2 ? std::stoi(argv[2]) : 2;
+    const int threads = argc > 2 ? std::stoi(argv[2]) : 0;  // 0: as the server chooses
     users = FitDescriptors(users);
     char dir[] = "/tmp/indexd-storm-XXXXXX";
     if (!::mkdtemp(dir)) std::abort();
     const std::string database = std::string(dir) + "/indexd.db", log = std::string(dir) + "/indexd.log";
     const auto registering = Clock::now();
     Register(database, users);
-    std::printf("%zu users registered in %.1f s; the server hashes with %d threads\n", users,
-                std::chrono::duration<double>(Clock::now() - registering).count(), threads);
-    const pid_t server = StartIndexServer(SONDREL_INDEXD_PATH, kAddress,
-                                          {"--db", database, "--max-users", std::to_string(users + 16), "--idle-limit",
-                                           "86400", "--http-port", "0", "--password-threads", std::to_string(threads)},
-                                          log);
+    std::printf("%zu users registered in %.1f s; the server hashes with %s threads\n", users,
+                std::chrono::duration<double>(Clock::now() - registering).count(),
+                threads > 0 ? std::to_string(threads).c_str() : "its default number of");
+    std::vector<std::string> options = {"--db",         database, "--max-users", std::to_string(users + 16),
+                                        "--idle-limit", "86400",  "--http-port", "0"};
+    if (threads > 0) options.insert(options.end(), {"--password-threads", std::to_string(threads)});
+    const pid_t server = StartIndexServer(SONDREL_INDEXD_PATH, kAddress, options, log);
     const std::string pid = std::to_string(server);
     const long rssBefore = RssKiB(pid);
     Monitor monitor(kAddress, users + 1);

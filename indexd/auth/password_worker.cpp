@@ -1,8 +1,25 @@
 #include "indexd/auth/password_worker.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sodium.h>
 #include <unistd.h>
+
+#include <chrono>
+
+#include "indexd/auth/argon2id.h"
+
+namespace {
+// A thread without a check for this long gives its hashing memory back.
+constexpr auto kKeepMemory = std::chrono::seconds(60);
+}  // namespace
+
+int PasswordWorker::Cores() {
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+    const unsigned n = std::thread::hardware_concurrency();
+    return n ? static_cast<int>(n) : 2;
+}
 
 PasswordWorker::Limits PasswordWorker::Interactive() {
     return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
@@ -21,6 +38,7 @@ PasswordWorker::PasswordWorker(Limits limits, int threads, size_t maxQueued) : l
         readyRead_ = fds[0];
         readyWrite_ = fds[1];
     }
+    if (threads <= 0) threads = Cores();
     for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
 }
 
@@ -58,21 +76,26 @@ bool PasswordWorker::submit(Job job) {
 }
 
 void PasswordWorker::work() {
+    HashMemory memory;
     for (;;) {
         Job job;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !queued_.empty(); });
+            const auto ready = [this] { return stopping_ || !queued_.empty(); };
+            if (!wake_.wait_for(lock, kKeepMemory, ready)) {
+                memory.release();  // quiet: an idle server holds no hashing memory
+                wake_.wait(lock, ready);
+            }
             if (stopping_) return;
             job = std::move(queued_.front());
             queued_.pop_front();
         }
         if (job.verify) {
-            job.ok = crypto_pwhash_str_verify(job.hash.c_str(), job.password.data(), job.password.size()) == 0;
+            job.ok = Argon2idVerify(job.hash, job.password, memory);
         } else {
-            char out[crypto_pwhash_STRBYTES];
-            job.ok = crypto_pwhash_str(out, job.password.data(), job.password.size(), limits_.ops, limits_.memory) == 0;
-            if (job.ok) job.hash = out;
+            std::string out;
+            job.ok = Argon2idHash(job.password, limits_.ops, limits_.memory, memory, out);
+            if (job.ok) job.hash = std::move(out);
         }
         sodium_memzero(job.password.data(), job.password.size());
         {

@@ -1,8 +1,10 @@
 #pragma once
-// Password hashing off the event loop. A slow hash (Argon2id through
-// libsodium) takes tens of milliseconds and much memory on purpose; worker
-// threads do it, and the results come back to the loop through a pipe, so a
-// burst of logins never stalls the other clients.
+// Password hashing off the event loop. A slow hash (Argon2id, argon2id.h)
+// takes tens of milliseconds and much memory on purpose; worker threads do
+// it, one per core by default, each in memory of its own that it keeps
+// while checks come (given back after a quiet minute), and the results come
+// back to the loop through a pipe, so a burst of logins never stalls the
+// other clients.
 
 #include <condition_variable>
 #include <cstddef>
@@ -32,7 +34,9 @@ public:
     // ok: hashing succeeded / the password matched. hash: the new hash.
     using Done = std::function<void(bool ok, const std::string& hash)>;
 
+    // threads <= 0: one per core this process may run on.
     PasswordWorker(Limits limits, int threads, size_t maxQueued = kMaxQueued);
+    static int Cores();
     ~PasswordWorker();
     PasswordWorker(const PasswordWorker&) = delete;
     PasswordWorker& operator=(const PasswordWorker&) = delete;

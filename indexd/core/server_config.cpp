@@ -47,7 +47,7 @@ std::string ServerUsage() {
            "  --name NAME, --city CITY   this server in the server index\n"
            "  --peer NAME,CITY,ADDRESS   another server for the server index (repeat)\n"
            "  --password-hash interactive|moderate|minimal   Argon2id cost (default interactive)\n"
-           "  --password-threads N threads that hash passwords (default 2)\n"
+           "  --password-threads N threads that hash passwords (default: one per core)\n"
            "  --request-days N     days an open request waits to be fulfilled (default 7)\n"
            "  --db-budget MB       past this size of the database, new users and requests are put off\n"
            "                       (default 1024)\n"

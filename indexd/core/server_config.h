@@ -36,7 +36,7 @@ struct ServerConfig {
     std::string name = "Sondrel", city = "Vilnius";
     std::vector<PeerServer> peers;
     PasswordWorker::Limits passwordLimits = PasswordWorker::Interactive();
-    int passwordThreads = 2;
+    int passwordThreads = 0;  // 0: one per core
     // An open request ends unfulfilled after this long.
     std::chrono::seconds requestLifetime{7 * 86400};
     // Past this many bytes in the database, new accounts and requests are put off.

@@ -300,6 +300,7 @@ TEST(ServerOptions, FtpRootHelpAndVersion) {
     EXPECT_EQ(all->databaseBudget, uint64_t(64) << 20);
     EXPECT_EQ(all->registrationsPerHour, 5u);
     EXPECT_EQ(all->logFile, "/var/log/indexd.log");
+    EXPECT_EQ(all->passwordThreads, 0);  // one per core
 }
 
 }  // namespace
