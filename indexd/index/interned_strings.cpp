@@ -158,8 +158,7 @@ void InternedStrings::packIfWasteful() {
     left_ = kept_ = garbage_ = 0;
     for (Stored& e : stored_) {
         if (e.refs == 0) continue;
-        const uint32_t rawAt = e.rawAt;
-        e.rawAt = keep(TextAt(old, rawAt, e.rawLength));
+        e.rawAt = keep(TextAt(old, e.rawAt, e.rawLength));
         if (!searchable_) continue;
         if (e.form != kNoForm) {
             const std::string_view key = BytesAt(old, e.keyAt);  // (to the zero byte)
