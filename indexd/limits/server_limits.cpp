@@ -24,12 +24,17 @@ ConnectionLimits FitConnectionLimits(const ServerConfig& config, size_t descript
     const size_t wanted = config.maxUsers + LoginSlots::For(config.maxUsers);
     const size_t available = descriptors > kOwnDescriptors + 16 ? descriptors - kOwnDescriptors : 16;
     ConnectionLimits l{};
-    // Web requests are short and bounded in time; a waiting one costs a
-    // descriptor and a few bytes.
-    l.web = std::min<size_t>(4096, std::max<size_t>(available / 8, 2));
+    // The users come first: the web port is sure of a floor, and past the
+    // users' connections it takes what is left, up to 4096 (web requests are
+    // short and bounded in time; a waiting one costs a descriptor and a few
+    // bytes). Taking its 4096 first cost a server at 20,000 descriptors a
+    // thousand users.
+    const size_t webFloor = std::min<size_t>(256, std::max<size_t>(available / 8, 2));
     l.probes = std::min<size_t>(64, std::max<size_t>(available / 16, 1));
-    const size_t rest = available > l.web + l.probes + 2 ? available - l.web - l.probes : 2;
+    const size_t rest = available > webFloor + l.probes + 2 ? available - webFloor - l.probes : 2;
     l.sessions = l.searches = std::max<size_t>(1, std::min(wanted, rest / 2));
+    const size_t used = l.probes + l.sessions + l.searches;
+    l.web = std::min<size_t>(4096, std::max(webFloor, available > used ? available - used : 0));
     if (l.sessions < wanted)
         l.shortfall = "descriptor limit " + std::to_string(descriptors) + ": at most " + std::to_string(l.sessions) +
                       " session and search connections each, fewer than the " + std::to_string(config.maxUsers) +
