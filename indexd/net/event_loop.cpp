@@ -37,6 +37,21 @@ int OpenReserve() {
     return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
 }
 
+// A non-blocking TCP socket and the IPv4 address it is to listen on or
+// reach; -1 with the reason in error.
+int OpenTcpSocket(const std::string& address, int port, sockaddr_in& sa, std::string& error) {
+    sa = {};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<uint16_t>(port));
+    if (::inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1) {
+        error = "not an IPv4 address: " + address;
+        return -1;
+    }
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) error = std::string("socket: ") + std::strerror(errno);
+    return fd;
+}
+
 }  // namespace
 
 Connection::~Connection() {
@@ -94,18 +109,9 @@ EventLoop::~EventLoop() {
 }
 
 bool EventLoop::listen(const std::string& address, int port, Accept accept, std::string& error, ListenerLimits limits) {
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(static_cast<uint16_t>(port));
-    if (::inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1) {
-        error = "not an IPv4 address: " + address;
-        return false;
-    }
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        error = std::string("socket: ") + std::strerror(errno);
-        return false;
-    }
+    sockaddr_in sa;
+    const int fd = OpenTcpSocket(address, port, sa, error);
+    if (fd < 0) return false;
     const int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(fd, 512) != 0) {
@@ -138,18 +144,9 @@ bool EventLoop::connect(const std::string& address, int port, const std::string&
         error = "no listener on port " + std::to_string(listenerPort);
         return false;
     }
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(static_cast<uint16_t>(port));
-    if (::inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1) {
-        error = "not an IPv4 address: " + address;
-        return false;
-    }
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        error = std::string("socket: ") + std::strerror(errno);
-        return false;
-    }
+    sockaddr_in sa;
+    const int fd = OpenTcpSocket(address, port, sa, error);
+    if (fd < 0) return false;
     if (!source.empty()) {
         sockaddr_in from{};
         from.sin_family = AF_INET;

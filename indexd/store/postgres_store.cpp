@@ -109,7 +109,6 @@ std::vector<PgConnection::Statement> Statements() {
         {"count_requests_by", "SELECT count(*) FROM requests WHERE requester = $1"},
         {"count_requests_for", "SELECT count(*) FROM requests WHERE owner = $1"},
         {"count_requests_between", "SELECT count(*) FROM requests WHERE owner = $1 AND requester = $2"},
-        {"file_requested", "SELECT 1 FROM requests WHERE file = $1 LIMIT 1"},
         // The oldest open request naming a file decides whose file of that name travels.
         {"travelling_by",
          "SELECT r.requester, r.owner, r.file, r.size, r.ftp FROM requests r WHERE r.requester = $1 AND r.owner = "
@@ -293,11 +292,6 @@ size_t PostgresStore::countRequestsBy(const std::string& requester) {
 
 size_t PostgresStore::countRequestsFor(const std::string& owner, const std::string* requester) {
     return requester ? count("count_requests_between", {&owner, requester}) : count("count_requests_for", {&owner});
-}
-
-bool PostgresStore::fileRequested(const std::string& file) {
-    std::optional<PgResult> r = run("file_requested", {&file});
-    return r && r->rows() > 0;
 }
 
 std::vector<FileRequest> PostgresStore::rows(const std::string& statement,

@@ -30,7 +30,6 @@ public:
     std::vector<FileRequest> requestsFor(const std::string& owner) override;
     size_t countRequestsBy(const std::string& requester) override;
     size_t countRequestsFor(const std::string& owner, const std::string* requester = nullptr) override;
-    bool fileRequested(const std::string& file) override;
     void rememberLogin(const std::string& name, const std::string& address, int64_t at) override;
     bool loggedInFrom(const std::string& name, const std::string& address, int64_t since) override;
     void forgetLoginsBefore(int64_t before) override;

@@ -155,7 +155,6 @@ bool SqliteStore::prepare(std::string& error) {
         make(noteRegistration_, "INSERT INTO registrations (address, at) VALUES (?1, ?2)") &&
         make(countRegistrations_, "SELECT count(*) FROM registrations WHERE address = ?1 AND at >= ?2") &&
         make(forgetRegistrations_, "DELETE FROM registrations WHERE at < ?1") &&
-        make(fileRequested_, "SELECT 1 FROM requests WHERE file = ?1 LIMIT 1") &&
         make(pagesInUse_,
              "SELECT (SELECT page_count FROM pragma_page_count()) - (SELECT freelist_count FROM "
              "pragma_freelist_count()), (SELECT page_size FROM pragma_page_size())");
@@ -192,7 +191,6 @@ SqliteStore::~SqliteStore() {
                     &removeOldRequests_,
                     &requestsWithoutAccounts_,
                     &removeRequestsWithoutAccounts_,
-                    &fileRequested_,
                     &pagesInUse_})
         s->reset();
     if (db_) sqlite3_close(db_);
@@ -358,10 +356,6 @@ uint64_t SqliteStore::storedBytes() {
     if (s.step() == SQLITE_ROW) bytes = static_cast<uint64_t>(s.integer(0)) * static_cast<uint64_t>(s.integer(1));
     s.done();
     return bytes;
-}
-
-bool SqliteStore::fileRequested(const std::string& file) {
-    return count(fileRequested_->bind({&file})) > 0;
 }
 
 std::unique_ptr<Store> Store::Open(const std::string& path, std::string& error) {

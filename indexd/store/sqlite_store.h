@@ -24,7 +24,6 @@ public:
     std::vector<FileRequest> requestsFor(const std::string& owner) override;
     size_t countRequestsBy(const std::string& requester) override;
     size_t countRequestsFor(const std::string& owner, const std::string* requester = nullptr) override;
-    bool fileRequested(const std::string& file) override;
     void rememberLogin(const std::string& name, const std::string& address, int64_t at) override;
     bool loggedInFrom(const std::string& name, const std::string& address, int64_t since) override;
     void forgetLoginsBefore(int64_t before) override;
@@ -56,8 +55,8 @@ private:
     sqlite3* db_ = nullptr;
     std::unique_ptr<Statement> findUser_, findUserByKey_, addUser_, updateProfile_, countUsers_, insertRequest_,
         deleteRequest_, requestsBy_, requestsFor_, countRequestsFor_, countRequestsBetween_, countRequestsBy_,
-        fileRequested_, rememberLogin_, trimLogins_, loggedInFrom_, forgetLogins_, noteRegistration_,
-        countRegistrations_, forgetRegistrations_, travellingBy_, travellingFor_, travellingOwner_, ownerFileRequested_,
-        oldRequests_, removeOldRequests_, requestsWithoutAccounts_, removeRequestsWithoutAccounts_, pagesInUse_;
+        rememberLogin_, trimLogins_, loggedInFrom_, forgetLogins_, noteRegistration_, countRegistrations_,
+        forgetRegistrations_, travellingBy_, travellingFor_, travellingOwner_, ownerFileRequested_, oldRequests_,
+        removeOldRequests_, requestsWithoutAccounts_, removeRequestsWithoutAccounts_, pagesInUse_;
     std::string lastError_;
 };

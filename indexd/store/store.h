@@ -89,8 +89,6 @@ public:
     virtual size_t countRequestsBy(const std::string& requester) = 0;
     // Open requests aimed at the owner, all or those of one requester.
     virtual size_t countRequestsFor(const std::string& owner, const std::string* requester = nullptr) = 0;
-    // Whether any open request, of anyone, names this file.
-    virtual bool fileRequested(const std::string& file) = 0;
 
     // A name online once in a network of servers: this front end holds it
     // from now on, and the one that held it before is told to let it go. A
