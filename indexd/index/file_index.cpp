@@ -279,9 +279,10 @@ size_t FileIndex::dropNewest(const std::string& user, const std::function<bool(c
 
 void FileIndex::addTerms() {
     // The terms of the new files, all together (a file taken twice in the
-    // batch is gone the first time: its terms are not needed). A text's
-    // terms are found once; those of the files a few on are asked of the
-    // cache in two steps, where they are and then the terms.
+    // batch is gone the first time: its terms are not needed). The terms
+    // of a text of several files are found once; those of the files a few
+    // on are asked of the cache in two steps, where they are and then the
+    // terms.
     constexpr size_t kAhead = 8;
     intake_.files.clear();
     intake_.known.clear();
@@ -305,7 +306,8 @@ void FileIndex::addTerms() {
             }
             intake_.found.clear();
             terms_.termsOf(texts_.folded(text, intake_.foldedText), intake_.found);
-            textTerms_.note(text, intake_.found);
+            // (A text of one file would not be asked for again.)
+            if (texts_[text].refs > 1) textTerms_.note(text, intake_.found);
             intake_.known.insert(intake_.known.end(), intake_.found.begin(), intake_.found.end());
         }
         const size_t n = id - unplacedFrom_;
