@@ -92,7 +92,6 @@ uint32_t FileIndex::add(uint32_t slot, const SharedFile& file, const uint64_t* h
     };
     files_.prefetchAppend(kAppendAhead);
     fileValues_.prefetchAppend(kAppendAhead);
-    nameSignatures_.prefetchAppend(kAppendAhead);
     File f;
     f.owner = slot;
     f.artist = take(texts_, 0, &SharedFile::artist, before, &File::artist);
@@ -109,18 +108,30 @@ uint32_t FileIndex::add(uint32_t slot, const SharedFile& file, const uint64_t* h
     f.songKey = KeyOfText(song.key);
     f.artistForm = artist.form;
     f.songForm = song.form;
-    f.nameAt = static_cast<uint32_t>(shelf.names.size());
-    f.nameLength = static_cast<uint32_t>(file.file.size());
-    shelf.names += file.file;
-    files_.push_back(f);
-    fileValues_.push_back(v);
     thread_local std::string foldedName;
     FoldForSearchInto(file.file, foldedName);
-    nameSignatures_.push_back(BytePairSignature(foldedName));
+    if (const auto form = formOf(f, file, foldedName)) {
+        f.name = kFirstForm + static_cast<uint32_t>(*form);
+    } else {
+        f.name = static_cast<uint32_t>(shelf.names.size());
+        AppendKeptName(shelf.names, file.file, BytePairSignature(foldedName));
+    }
+    files_.push_back(f);
+    fileValues_.push_back(v);
     intake_.foldedNames += foldedName;
     intake_.nameEnds.push_back(intake_.foldedNames.size());
     ++live_;
     return id;
+}
+
+std::optional<size_t> FileIndex::formOf(const File& f, const SharedFile& file, std::string_view foldedName) const {
+    const std::optional<size_t> form = DerivedForm(file.file, file.artist, file.song);
+    if (!form) return std::nullopt;
+    thread_local std::string artistRoom, songRoom;
+    const FileName folded(texts_.folded(f.artist, artistRoom), texts_.folded(f.song, songRoom),
+                          kDerivedNameForms[*form].foldedSuffix);
+    if (!(folded == foldedName)) return std::nullopt;
+    return form;
 }
 
 void FileIndex::remove(uint32_t id, bool placed) {
@@ -132,7 +143,7 @@ void FileIndex::remove(uint32_t id, bool placed) {
     }
     const FileValues& held = fileValues_[id];
     for (uint32_t v : {held.host, held.year, held.quality, held.size, held.comment}) values_.release(v);
-    shelves_[f.owner]->garbage += f.nameLength;
+    if (!IsFormed(f)) shelves_[f.owner]->garbage += kept(f).bytes;
     f.owner = kGone;
     --live_;
     ++gone_;
@@ -158,9 +169,10 @@ void FileIndex::packNames(Shelf& shelf) {
     packed.reserve(shelf.names.size() - shelf.garbage);
     for (uint32_t id : shelf.files) {
         File& f = files_[id];
-        const std::string_view n = name(f);
-        f.nameAt = static_cast<uint32_t>(packed.size());
-        packed += n;
+        if (IsFormed(f)) continue;
+        const size_t at = f.name;
+        f.name = static_cast<uint32_t>(packed.size());
+        packed.append(shelf.names, at, KeptNameAt(shelf.names, at).bytes);
     }
     shelf.names.swap(packed);
     shelf.garbage = 0;
@@ -170,8 +182,11 @@ void FileIndex::reserveRoom(Shelf& shelf, const std::vector<SharedFile>& files) 
     // Room for the batch, and a quarter more for batches to come: a list
     // doubled as it grows would keep up to half its room unused, at a
     // million files tens of megabytes.
+    // (A name that reads as a form is not kept; one that does not fold as
+    // its pieces may be, but that is rare: room for it then comes as it grows.)
     size_t nameBytes = shelf.names.size();
-    for (const SharedFile& f : files) nameBytes += f.file.size();
+    for (const SharedFile& f : files)
+        if (!DerivedForm(f.file, f.artist, f.song)) nameBytes += KeptNameBytes(f.file);
     if (nameBytes > shelf.names.capacity()) {
         std::string room;  // (a string asked for more room doubles; a new one is cut to size)
         room.reserve(std::max(nameBytes, shelf.names.size() + shelf.names.size() / 4));
@@ -268,7 +283,7 @@ size_t FileIndex::dropNewest(const std::string& user, const std::function<bool(c
     order_.erase(dropped);
     for (uint32_t id : dropped) {
         const size_t index = shelf.files.size() - 1;
-        shelf.byName.erase(HashBytes(name(files_[id])), static_cast<uint32_t>(index));
+        shelf.byName.erase(HashBytes(name(files_[id]).str()), static_cast<uint32_t>(index));
         remove(id, false);
         shelf.files.pop_back();
     }
@@ -332,12 +347,10 @@ void FileIndex::compactIfWasteful() {
         newId[id] = next;
         files_[next] = files_[id];
         fileValues_[next] = fileValues_[id];
-        nameSignatures_[next] = nameSignatures_[id];
         ++next;
     }
     files_.resize(next);
     fileValues_.resize(next);
-    nameSignatures_.resize(next);
     if (terms_.compact(newId)) textTerms_.clear();  // the terms have new ids
     hot_.clear();
     order_.renumber([&](uint32_t id) { return newId[id]; });
@@ -359,7 +372,7 @@ SharedFile FileIndex::materialize(uint32_t id) const {
     s.quality = values_.text(v.quality);
     s.size = values_.text(v.size);
     s.comment = values_.text(v.comment);
-    s.file = std::string(name(f));
+    s.file = name(f).str();
     if (const uint64_t n = values_.number(v.size); n != InternedStrings::kNoNumber) s.sizeBytes = n;
     if (const uint64_t n = values_.number(v.quality); n != InternedStrings::kNoNumber) s.bitRate = n;
     return s;

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "indexd/index/file_name.h"
 #include "indexd/index/hot_words.h"
 #include "indexd/index/id_hash_set.h"
 #include "indexd/index/interned_strings.h"
@@ -99,9 +100,15 @@ private:
         uint32_t owner;                 // shelf slot; kGone once the file is gone
         uint32_t artistForm, songForm;  // of the texts' keys (interned_strings.h)
         uint32_t artist, song, album;   // texts_
-        uint32_t nameAt, nameLength;    // in the owner's names
+        uint32_t name;                  // where the owner's names keep it, or kFirstForm + its form (file_name.h)
     };
     static_assert(sizeof(File) == 64);
+    // A name of a form is not kept (file_name.h): its record says which
+    // form. (The names a shelf keeps are far fewer bytes than this.)
+    static constexpr uint32_t kFirstForm = UINT32_MAX - 15;
+    static_assert(kDerivedNameForms.size() <= 16);
+    static bool IsFormed(const File& f) { return f.name >= kFirstForm; }
+    static const DerivedNameForm& FormOf(const File& f) { return kDerivedNameForms[f.name - kFirstForm]; }
     // And the rest of its values, beside it by id (values_).
     struct FileValues {
         uint32_t host, year, quality, size, comment;
@@ -109,7 +116,7 @@ private:
     struct Shelf {
         std::string user;
         std::vector<uint32_t> files;  // ids
-        std::string names;            // the file names, one after another
+        std::string names;            // the file names that are kept, one after another (file_name.h)
         size_t garbage = 0;           // bytes of names no longer used
         IdHashSet byName;             // indexes into files
     };
@@ -154,9 +161,12 @@ private:
         uint32_t search = 0;  // below 2^24
     };
 
-    std::string_view name(const File& f) const {
-        return std::string_view(shelves_[f.owner]->names).substr(f.nameAt, f.nameLength);
+    FileName name(const File& f) const {
+        if (IsFormed(f)) return FileName(texts_[f.artist].raw, texts_[f.song].raw, FormOf(f).suffix);
+        return FileName(kept(f).name);
     }
+    // A file's kept name (not of a form).
+    KeptName kept(const File& f) const { return KeptNameAt(shelves_[f.owner]->names, f.name); }
     // Whether file a comes before file b in the order: mostly told by the
     // keys, here where every placing and sorting step can have it at once.
     bool before(uint32_t a, uint32_t b) const {
@@ -177,6 +187,9 @@ private:
     // file taken just before it in the batch (the last record), if any.
     uint32_t add(uint32_t slot, const SharedFile& file, const uint64_t* hashes, const uint32_t* numbers,
                  const SharedFile* previous);
+    // The form of a file's name (file_name.h), if it has one: read as its
+    // texts and folded as their folded texts; f's texts are taken.
+    std::optional<size_t> formOf(const File& f, const SharedFile& file, std::string_view foldedName) const;
     void remove(uint32_t id, bool placed = true);
     // The terms of the files taken in a batch, from unplacedFrom_ on.
     void addTerms();
@@ -187,7 +200,6 @@ private:
 
     MappedTable<File> files_;
     MappedTable<FileValues> fileValues_;
-    MappedTable<uint64_t> nameSignatures_;  // of each file's folded name (byte_pair_signature.h)
     std::vector<std::unique_ptr<Shelf>> shelves_;
     std::vector<uint64_t> userKeys_;  // the first bytes of each shelf's user, for a quick order
     std::vector<uint32_t> freeSlots_;

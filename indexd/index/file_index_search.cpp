@@ -101,8 +101,9 @@ struct FileIndex::Plan {
 // Checks a query's conditions and some of its words on a file. Many files share each
 // artist, song and album: which of the words a text holds is found once a
 // search and remembered (the memo belongs to the index and serves one
-// search at a time, on the loop's thread). A name is folded only when its
-// byte pairs may hold a word that the texts do not.
+// search at a time, on the loop's thread). A kept name is folded only when
+// its byte pairs may hold a word that the texts do not; a name of a form
+// (file_name.h), mostly never.
 class FileIndex::Checker {
 public:
     Checker(const FileIndex& index, const Plan& plan, const std::vector<std::string_view>& words)
@@ -143,10 +144,29 @@ private:
         if (words_.empty()) return true;
         const uint8_t held = wordsIn(f.artist) | wordsIn(f.song) | wordsIn(f.album);
         if (held == all_) return true;
-        const uint64_t namePairs = index_.nameSignatures_[id];
+        return IsFormed(f) ? formedNameHolds(f, held) : keptNameHolds(f, held);
+    }
+
+    // Whether the name holds the words that the texts do not.
+    bool formedNameHolds(const File& f, uint8_t held) {
+        const DerivedNameForm& form = FormOf(f);
+        bool folded = false;
+        for (size_t i = 0; i < words_.size(); ++i) {
+            if (held >> i & 1) continue;
+            if (const std::optional<bool> holds = HoldsBeyondTexts(words_[i], form)) {
+                if (!*holds) return false;
+                continue;
+            }
+            if (!folded) FoldForSearchInto(index_.name(f).str(), foldedName_), folded = true;
+            if (foldedName_.find(words_[i]) == std::string::npos) return false;
+        }
+        return true;
+    }
+    bool keptNameHolds(const File& f, uint8_t held) {
+        const KeptName name = index_.kept(f);
         for (size_t i = 0; i < words_.size(); ++i)
-            if (!(held >> i & 1) && (namePairs & wordPairs_[i]) != wordPairs_[i]) return false;
-        FoldForSearchInto(index_.name(f), foldedName_);
+            if (!(held >> i & 1) && (name.pairs & wordPairs_[i]) != wordPairs_[i]) return false;
+        FoldForSearchInto(name.name, foldedName_);
         for (size_t i = 0; i < words_.size(); ++i)
             if (!(held >> i & 1) && foldedName_.find(words_[i]) == std::string::npos) return false;
         return true;
@@ -259,10 +279,11 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
         // The records are far apart: ask for them some way ahead.
         constexpr size_t kAhead = 16;
         for (size_t i = 0; i < ids.size(); ++i) {
-            if (i + kAhead < ids.size()) {
-                __builtin_prefetch(&files_[ids[i + kAhead]]);
-                __builtin_prefetch(&nameSignatures_[ids[i + kAhead]]);
-            }
+            if (i + kAhead < ids.size()) __builtin_prefetch(&files_[ids[i + kAhead]]);
+            // (A kept name once its record is at hand.)
+            if (i + kAhead / 2 < ids.size())
+                if (const File& f = files_[ids[i + kAhead / 2]]; f.owner != kGone && !IsFormed(f))
+                    __builtin_prefetch(shelves_[f.owner]->names.data() + f.name);
             if (check(ids[i])) ranked.push_back({OrderKeyOf{this}(ids[i]), ids[i]});
         }
         // As `before`, from the keys where they tell.

@@ -338,6 +338,103 @@ TEST(FileIndex, AFolderOfFilesAlikeKeepsItsValuesThroughRenewalsAndLeaving) {
     EXPECT_EQ(both.index.search(*lone).size(), 2u);  // c and d: the first c's values and "other" are gone
 }
 
+TEST(FileIndex, ANameMadeOfItsTagsIsFoundAndOrderedAsAnyOther) {
+    // "Artist - Song.mp3" is not kept but made of the texts; the search, the
+    // order, finding by name, renewing and dropping see the same names.
+    Both both(16, {});
+    auto file = [](const std::string& artist, const std::string& song, const std::string& name) {
+        SharedFile f;
+        f.host = "ftp.example";
+        f.artist = artist;
+        f.song = song;
+        f.album = "Albumas";
+        f.file = name;
+        return f;
+    };
+    const std::string cp1257Artist =
+        "\xDE"
+        "alvarinis";  // "Žalvarinis" in Windows-1257
+    const std::vector<SharedFile> files = {
+        file("Mamontovas", "Tu Esi", "Mamontovas - Tu Esi.mp3"),
+        file("Mamontovas", "Tu Esi", "Mamontovas - Tu Esi.MP3"),
+        file("MAMONTOVAS", "Tu Esi", "MAMONTOVAS - Tu Esi.mp3"),  // alike in the order but for the name
+        file("Mamontovas", "Tu Esi", "Mamontovas -Tu Esi.mp3"),
+        file("Mamontovas", "Tu Esi", "Mamontovas - Tu Esi.Mp3"),
+        file("Žalvarinis", "Ąžuolas", "Žalvarinis - Ąžuolas.mp3"),
+        file(cp1257Artist, "Ąžuolas", cp1257Artist + " - Ąžuolas.mp3"),  // the name folds as Windows-1257 all through
+        file("", "Intro", " - Intro.mp3"),
+        file("Foje", "Laiškanešys", "Laiskanesys.mp3"),
+    };
+    both.logIn("ripper");
+    both.post("ripper", files, true);
+    both.logIn("other");
+    both.post("other", {file("Foje", "Laiškanešys", "Foje - Laiškanešys.mp3")}, true);
+    // Words within the texts, in the pieces between them, across the seams,
+    // and in a name that folds otherwise ("Ąž" read as Windows-1257 is "Ä„Å¾").
+    const std::vector<std::string> texts = {
+        "NONE",
+        "-",
+        "mp3",
+        "p3",
+        "3",
+        ".mp3",
+        ".",
+        "esi.mp3",
+        "i.m",
+        "s - t",
+        "-tu",
+        "esi.mp",
+        "azuolas",
+        "zalvarinis",
+        "is - a",
+        "intro.mp3",
+        "laiskanesys.mp3",
+        "albumas",
+        "x",
+        "s.mp3 foje",
+        "mamontovas tu",
+        "a\xC2\xBEu",
+    };
+    auto expectSameAnswers = [&] {
+        for (const std::string& text : texts) {
+            const auto q = SearchQuery::Parse("230 SEARCH|" + text + "|NONE|NONE|NONE|NONE|NONE|50|NONE|x|");
+            ASSERT_TRUE(q);
+            EXPECT_EQ(Answer(both.index.search(*q)), Answer(both.plain.search(*q))) << text;
+        }
+    };
+    expectSameAnswers();
+    for (const SharedFile& f : files) {
+        const std::optional<SharedFile> found = both.index.find("ripper", f.file);
+        ASSERT_TRUE(found) << f.file;
+        EXPECT_EQ(found->file, f.file);
+        EXPECT_EQ(found->artist, f.artist);
+    }
+    EXPECT_FALSE(both.index.find("ripper", "mamontovas - tu esi.mp3"));
+    EXPECT_FALSE(both.index.find("ripper", "Mamontovas - Tu Esi"));
+    // A rescan renews a name with new values: the same name, found once.
+    SharedFile renewed = files[0];
+    renewed.album = "Kitas";
+    both.post("ripper", {renewed}, false);
+    EXPECT_EQ(both.index.fileCount(), files.size() + 1);
+    EXPECT_EQ(both.index.find("ripper", files[0].file)->album, "Kitas");
+    // Many kept names renewed: their room is packed, the names stay.
+    std::vector<SharedFile> tracks;
+    for (int i = 0; i < 400; ++i)
+        tracks.push_back(file("Mamontovas", "Daina " + std::to_string(i), "track " + std::to_string(i) + ".mp3"));
+    both.post("ripper", tracks, false);
+    both.post("ripper", tracks, false);
+    both.logOut("other");
+    expectSameAnswers();
+    EXPECT_EQ(both.index.find("ripper", "track 7.mp3")->song, "Daina 7");
+    EXPECT_EQ(both.index.find("ripper", files[2].file)->artist, "MAMONTOVAS");
+    // The newest go first when the memory is given back.
+    const size_t dropped =
+        both.index.dropNewest("ripper", [](const SharedFile& f) { return f.file.starts_with("track"); });
+    EXPECT_EQ(dropped, tracks.size());
+    EXPECT_FALSE(both.index.find("ripper", "track 7.mp3"));
+    EXPECT_TRUE(both.index.find("ripper", files[5].file));
+}
+
 TEST(FileIndex, TextsThatBeginAlikeAreInTheScansOrder) {
     // The order is told by the first bytes of the folded texts where they
     // differ there, and by the whole texts where they do not: alike for
