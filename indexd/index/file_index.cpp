@@ -246,7 +246,7 @@ size_t FileIndex::post(const std::string& user, std::vector<SharedFile> files, b
         const uint64_t hash = hashes[8];
         const uint32_t known =
             shelf.byName.find(hash, [&](uint32_t index) { return name(files_[shelf.files[index]]) == file.file; });
-        if (known != IdHashSet::kNone) {
+        if (known != SmallIdHashSet::kNone) {
             remove(shelf.files[known]);
             shelf.files[known] = add(slot, file, hashes, numbers, previous);
         } else {
@@ -384,7 +384,7 @@ std::optional<SharedFile> FileIndex::find(const std::string& user, std::string_v
     const Shelf& shelf = *shelves_[it->second];
     const uint32_t known = shelf.byName.find(
         HashBytes(fileName), [&](uint32_t index) { return name(files_[shelf.files[index]]) == fileName; });
-    if (known == IdHashSet::kNone) return std::nullopt;
+    if (known == SmallIdHashSet::kNone) return std::nullopt;
     return materialize(shelf.files[known]);
 }
 

@@ -22,6 +22,7 @@
 #include "indexd/index/interned_strings.h"
 #include "indexd/index/ordered_ids.h"
 #include "indexd/index/shared_file.h"
+#include "indexd/index/small_id_hash_set.h"
 #include "indexd/index/term_index.h"
 #include "indexd/index/text_terms.h"
 #include "indexd/memory/mapped_table.h"
@@ -113,12 +114,13 @@ private:
     struct FileValues {
         uint32_t host, year, quality, size, comment;
     };
+    static_assert(kMaxFilesPerUser <= SmallIdHashSet::kIds, "a shelf's names are found by its indexes");
     struct Shelf {
         std::string user;
         std::vector<uint32_t> files;  // ids
         std::string names;            // the file names that are kept, one after another (file_name.h)
         size_t garbage = 0;           // bytes of names no longer used
-        IdHashSet byName;             // indexes into files
+        SmallIdHashSet byName;        // indexes into files
     };
     struct Plan;
     struct OrderBefore {
