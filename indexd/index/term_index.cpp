@@ -119,11 +119,7 @@ void TermIndex::indexTrigrams(uint32_t term) {
     for (char c : text) grams.push_back(Byte(c));
     std::sort(grams.begin(), grams.end());
     grams.erase(std::unique(grams.begin(), grams.end()), grams.end());
-    for (uint32_t g : grams) {
-        std::vector<uint32_t>& terms = trigrams_[g];
-        if (terms.size() == terms.capacity()) terms.reserve(terms.size() + terms.size() / 4 + 4);
-        terms.push_back(term);
-    }
+    for (uint32_t g : grams) trigrams_[g].append(term);
 }
 
 void TermIndex::noteEdges(uint32_t term, uint8_t edges) {
@@ -133,10 +129,7 @@ void TermIndex::noteEdges(uint32_t term, uint8_t edges) {
     // A word such as "x_" is found through the terms that end in "x" with an
     // underscore after them somewhere (the list stays in the order of ids).
     const std::string_view text = this->text(term);
-    auto note = [&](const char(&pair)[2]) {
-        std::vector<uint32_t>& terms = trigrams_[Bigram(pair)];
-        terms.insert(std::lower_bound(terms.begin(), terms.end(), term), term);
-    };
+    auto note = [&](const char(&pair)[2]) { trigrams_[Bigram(pair)].insert(term); };
     if (added & kUnderscoreBefore) note({'_', text.front()});
     if (added & kUnderscoreAfter) note({text.back(), '_'});
 }
@@ -249,7 +242,7 @@ void TermIndex::add(const std::vector<FileTerms>& files, const std::vector<uint3
     }
 }
 
-bool TermIndex::gramLists(std::string_view word, std::vector<const std::vector<uint32_t>*>& lists) const {
+bool TermIndex::gramLists(std::string_view word, std::vector<const GramTerms*>& lists) const {
     lists.clear();
     const size_t gram = std::min<size_t>(word.size(), 3);
     for (size_t i = 0; i + gram <= word.size(); ++i) {
@@ -266,12 +259,12 @@ bool TermIndex::gramLists(std::string_view word, std::vector<const std::vector<u
 bool TermIndex::termsContaining(std::string_view word, std::vector<uint32_t>& terms, size_t mostTerms) const {
     terms.clear();
     if (word.empty()) return false;
-    std::vector<const std::vector<uint32_t>*> lists;
+    std::vector<const GramTerms*> lists;
     if (!gramLists(word, lists)) return true;  // no term has it
     // A term containing a word of one or two bytes is a term with that byte or bigram.
     if (word.size() <= 2) {
         if (lists.front()->size() / 4 > mostTerms) return false;
-        terms = *lists.front();
+        lists.front()->copyTo(terms);
         return true;
     }
     // A longer one has every trigram of the word: the lists of those
@@ -281,19 +274,12 @@ bool TermIndex::termsContaining(std::string_view word, std::vector<uint32_t>& te
     if (lists.front()->size() > mostTerms) return false;
     // Once a list leaves most of the candidates, the others would too: then
     // checking the texts costs less than more lists.
-    std::vector<uint32_t> candidates = *lists.front();
+    std::vector<uint32_t> candidates;
+    lists.front()->copyTo(candidates);
     for (size_t i = 1; i < lists.size() && candidates.size() > 32; ++i) {
-        const std::vector<uint32_t>& next = *lists[i];
-        std::vector<uint32_t> both;
-        auto from = next.begin();
-        for (uint32_t t : candidates) {
-            from = std::lower_bound(from, next.end(), t);
-            if (from == next.end()) break;
-            if (*from == t) both.push_back(t);
-        }
-        const bool fewLeft = both.size() * 2 < candidates.size();
-        candidates.swap(both);
-        if (!fewLeft) break;
+        const size_t before = candidates.size();
+        lists[i]->keepHeld(candidates);
+        if (candidates.size() * 2 >= before) break;
     }
     // A word of three bytes is its one trigram.
     if (word.size() == 3) {
@@ -314,7 +300,7 @@ bool TermIndex::holds(uint32_t term, std::string_view word) const {
 
 size_t TermIndex::rarestGramTerms(std::string_view word) const {
     if (word.empty()) return SIZE_MAX;
-    std::vector<const std::vector<uint32_t>*> lists;
+    std::vector<const GramTerms*> lists;
     return gramLists(word, lists) ? lists.front()->size() : 0;
 }
 

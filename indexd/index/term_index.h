@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "indexd/index/file_list.h"
+#include "indexd/index/gram_terms.h"
 #include "indexd/index/id_hash_set.h"
 #include "indexd/memory/small_blocks.h"
 
@@ -101,7 +102,7 @@ private:
     // The term lists of the word's grams (its byte or bigram, for a word of
     // one or two bytes; else its trigrams), rarest first; false when a gram
     // is in no term.
-    bool gramLists(std::string_view word, std::vector<const std::vector<uint32_t>*>& lists) const;
+    bool gramLists(std::string_view word, std::vector<const GramTerms*>& lists) const;
     void indexTrigrams(uint32_t term);
     // Notes that the term stood beside an underscore (kUnderscoreBefore, kUnderscoreAfter).
     void noteEdges(uint32_t term, uint8_t edges);
@@ -114,6 +115,6 @@ private:
     std::vector<uint8_t> edges_;  // of each term: the underscores it has stood beside
     std::vector<FileList, IndexTablePages<FileList>> files_;
     IdHashSet byText_;
-    std::unordered_map<uint32_t, std::vector<uint32_t>> trigrams_;  // trigram, bigram or byte -> terms with it
+    std::unordered_map<uint32_t, GramTerms> trigrams_;  // trigram, bigram or byte -> terms with it
     size_t postings_ = 0;
 };
