@@ -208,10 +208,13 @@ private:
 };
 
 std::vector<uint32_t> FileIndex::filesWith(const std::vector<uint32_t>& terms) const {
-    if (terms.size() == 1) return {terms_.files(terms[0]).begin(), terms_.files(terms[0]).end()};
+    std::vector<uint32_t> ids;
+    if (terms.size() == 1) {
+        terms_.files(terms[0]).appendTo(ids);
+        return ids;
+    }
     if (terms_.estimate(terms) < 4096) {
-        std::vector<uint32_t> ids;
-        for (uint32_t t : terms) ids.insert(ids.end(), terms_.files(t).begin(), terms_.files(t).end());
+        for (uint32_t t : terms) terms_.files(t).appendTo(ids);
         std::sort(ids.begin(), ids.end());
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
         return ids;

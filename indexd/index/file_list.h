@@ -4,12 +4,21 @@
 // at all. At millions of distinct titles half the terms have one or two
 // files (a rare word, a song's own word), and their blocks and vectors were
 // some twelve bytes a file. Longer lists live in SmallBlocks' blocks.
+//
+// A list appended to (append) whose ids become more than an eighth of those
+// up to its last turns into a bitmap over them: the commonest words are in
+// a good share of all files, at four bytes each most of the lists' memory,
+// and marking their files is then a copy of words. It turns back into ids
+// once the bitmap is larger than they would be. A bitmap is read through
+// forEach, forEachFrom and markInto (as ids are too); the rest (begin, end,
+// data, resize, ...) reads and changes ids only.
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "indexd/memory/small_blocks.h"
 
@@ -30,6 +39,31 @@ public:
 
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
+    bool isBitmap() const { return capacity_ & kBitmap; }
+
+    // Appends an id above every one held (in either form), the room growing
+    // by a step of the blocks' sizes.
+    void append(uint32_t id);
+    // The highest id held (the list is not empty).
+    uint32_t last() const { return isBitmap() ? LastOf(held_.block) : data()[size_ - 1]; }
+    // Where the next id appended goes: a caller appending to many lists asks
+    // the cache for it ahead.
+    const void* tail() const { return isBitmap() ? held_.block + held_.block[0] : data() + size_; }
+
+    // Calls each(id) for the ids, ascending.
+    template <class Each>
+    void forEach(Each&& each) const;
+    // The same for the ids from `from` on: the ids are found from the last
+    // one back, so that few new ones at the end of a long list are found at
+    // once.
+    template <class Each>
+    void forEachFrom(uint32_t from, Each&& each) const;
+    // Sets the ids' bits in a bitmap of 64 to a word (with room for every id).
+    void markInto(std::vector<uint64_t>& bits) const;
+    // Appends the ids to a vector.
+    void appendTo(std::vector<uint32_t>& ids) const;
+
+    // As ids only:
     size_t capacity() const { return capacity_; }
     const uint32_t* data() const { return inPlace() ? held_.ids : held_.block; }
     uint32_t* data() { return inPlace() ? held_.ids : held_.block; }
@@ -57,7 +91,22 @@ public:
 
 private:
     static constexpr uint32_t kInPlace = 2;
+    // Set in capacity_ for a bitmap: its block's words are then the count of
+    // words of bits used (n), and those n words, a bit an id (id i is bit
+    // i % 32 of word 1 + i / 32), the last one not zero.
+    static constexpr uint32_t kBitmap = uint32_t(1) << 31;
+    // A list is not turned into a bitmap below this many ids.
+    static constexpr uint32_t kLeastForBitmap = 256;
+    static uint32_t LastOf(const uint32_t* bitmap) {
+        const uint32_t n = bitmap[0];
+        return (n - 1) * 32 + static_cast<uint32_t>(31 - __builtin_clz(bitmap[n]));
+    }
+    // The room of the block for at least this many words, and the room a
+    // block of this many words full grows to.
+    static size_t RoomFor(size_t words);
+    static size_t RoomAfter(size_t words) { return words < 8 ? 8 : RoomFor(words + 1); }
     bool inPlace() const { return capacity_ <= kInPlace; }
+    uint32_t room() const { return capacity_ & ~kBitmap; }
     // The ids to a room of `room` (in place when that is enough).
     void move(size_t room) {
         if (room <= kInPlace) {
@@ -76,7 +125,7 @@ private:
         capacity_ = static_cast<uint32_t>(room);
     }
     void release() {
-        if (!inPlace()) SmallBlocks<uint32_t>().deallocate(held_.block, capacity_);
+        if (!inPlace()) SmallBlocks<uint32_t>().deallocate(held_.block, room());
         capacity_ = kInPlace;
     }
     void take(FileList& other) {
@@ -86,12 +135,42 @@ private:
         other.size_ = 0;
         other.capacity_ = kInPlace;
     }
+    void toBitmap();
+    void toIds();
 
     union Held {
         uint32_t ids[kInPlace];
         uint32_t* block;
     } held_{};
     uint32_t size_ = 0;
-    uint32_t capacity_ = kInPlace;
+    uint32_t capacity_ = kInPlace;  // ids, or words of a bitmap's block (with kBitmap)
 };
 static_assert(sizeof(FileList) == 16);
+
+template <class Each>
+void FileList::forEach(Each&& each) const {
+    if (!isBitmap()) {
+        for (uint32_t id : *this) each(id);
+        return;
+    }
+    const uint32_t* bits = held_.block;
+    for (uint32_t w = 1; w <= bits[0]; ++w)
+        for (uint32_t word = bits[w]; word; word &= word - 1)
+            each((w - 1) * 32 + static_cast<uint32_t>(__builtin_ctz(word)));
+}
+
+template <class Each>
+void FileList::forEachFrom(uint32_t from, Each&& each) const {
+    if (!isBitmap()) {
+        const uint32_t* first = end();
+        while (first != begin() && first[-1] >= from) --first;
+        for (; first != end(); ++first) each(*first);
+        return;
+    }
+    const uint32_t* bits = held_.block;
+    for (uint32_t w = from / 32 + 1; w <= bits[0]; ++w) {
+        uint32_t word = bits[w];
+        if (w == from / 32 + 1) word &= ~uint32_t(0) << (from % 32);
+        for (; word; word &= word - 1) each((w - 1) * 32 + static_cast<uint32_t>(__builtin_ctz(word)));
+    }
+}

@@ -42,15 +42,14 @@ void HotWords::bringUpToDate(Word& w, const TermIndex& terms, uint32_t fileIds) 
         if (i + kAhead < w.terms.size()) __builtin_prefetch(&terms.files(w.terms[i + kAhead]));
         if (i + kAhead / 2 < w.terms.size()) {
             const auto& ahead = terms.files(w.terms[i + kAhead / 2]);
-            if (!ahead.empty()) __builtin_prefetch(&ahead.back());
+            if (!ahead.empty()) __builtin_prefetch(ahead.tail());
         }
-        const auto& list = terms.files(w.terms[i]);
-        for (auto id = list.rbegin(); id != list.rend() && *id >= w.filesUpTo; ++id) set(*id);
+        terms.files(w.terms[i]).forEachFrom(w.filesUpTo, set);
     }
     for (uint32_t t = w.termsUpTo; t < termIds; ++t)
         if (terms.holds(t, w.text)) {
             w.terms.push_back(t);
-            for (uint32_t id : terms.files(t)) set(id);
+            terms.files(t).forEach(set);
         }
     w.termsUpTo = termIds;
     w.filesUpTo = fileIds;

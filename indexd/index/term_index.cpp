@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "indexd/index/id_bitmap.h"
 #include "indexd/index/side_by_side.h"
 
 #ifdef __SSE2__
@@ -96,18 +95,6 @@ uint32_t TermIndex::Byte(char c) {
 
 uint32_t TermIndex::Bigram(const char* p) {
     return 1u << 24 | uint32_t(static_cast<unsigned char>(p[0])) << 8 | uint32_t(static_cast<unsigned char>(p[1]));
-}
-
-size_t TermIndex::RoomAfter(size_t ids) {
-    // Past the two ids held in place (file_list.h), the smallest block: it
-    // holds eight, taken at once instead of growing through four. Then each block the
-    // next size up (four a doubling, so a list keeps at most a fifth of its
-    // room unused where one that doubled would keep up to half); past the
-    // pooled blocks, a quarter more each time.
-    if (ids < 8) return 8;
-    const size_t bytes = (ids + 1) * sizeof(uint32_t);
-    if (bytes > SmallBlockPool::kMost) return ids + ids / 4;
-    return SmallBlockPool::BlockBytes(bytes) / sizeof(uint32_t);
 }
 
 void TermIndex::indexTrigrams(uint32_t term) {
@@ -228,15 +215,13 @@ void TermIndex::add(const std::vector<FileTerms>& files, const std::vector<uint3
     for (size_t i = 0; i < n; ++i) {
         if (i + 2 * kStep < n) __builtin_prefetch(&files_[postings[i + 2 * kStep].term]);
         if (i + kStep < n) {
-            const FileList& ahead = files_[postings[i + kStep].term];
-            __builtin_prefetch(ahead.data() + ahead.size());
+            __builtin_prefetch(files_[postings[i + kStep].term].tail());
         }
         const Posting& p = postings[i];
         FileList& list = files_[p.term];
         // A term twice in one file is listed once: the file's ids arrive together.
-        if (list.empty() || list.back() != p.file) {
-            if (list.size() == list.capacity()) list.reserve(RoomAfter(list.capacity()));
-            list.push_back(p.file);
+        if (list.empty() || list.last() != p.file) {
+            list.append(p.file);
             ++postings_;
         }
     }
@@ -317,7 +302,7 @@ void TermIndex::markFiles(const std::vector<uint32_t>& terms, std::vector<uint64
     for (size_t i = 0; i < terms.size(); ++i) {
         if (i + kAhead < terms.size()) __builtin_prefetch(&files_[terms[i + kAhead]]);
         if (i + kAhead / 2 < terms.size()) __builtin_prefetch(files_[terms[i + kAhead / 2]].data());
-        for (uint32_t id : files_[terms[i]]) SetBit(bits, id);
+        files_[terms[i]].markInto(bits);
     }
 }
 
@@ -328,6 +313,15 @@ bool TermIndex::compact(const std::vector<uint32_t>& newId) {
         [&](size_t from, size_t to) {
             for (size_t t = from; t < to; ++t) {
                 FileList& files = files_[t];
+                if (files.isBitmap()) {  // made anew from its ids
+                    std::vector<uint32_t> ids;
+                    files.appendTo(ids);
+                    FileList renewed;
+                    for (uint32_t f : ids)
+                        if (f < newId.size() && newId[f] != UINT32_MAX) renewed.append(newId[f]);
+                    files = std::move(renewed);
+                    continue;
+                }
                 size_t out = 0;
                 for (uint32_t f : files)
                     if (f < newId.size() && newId[f] != UINT32_MAX) files[out++] = newId[f];

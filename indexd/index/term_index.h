@@ -89,8 +89,6 @@ private:
     static uint32_t Trigram(const char* p);
     static uint32_t Bigram(const char* p);
     static uint32_t Byte(char c);
-    // The room a file list of this many ids full grows to.
-    static size_t RoomAfter(size_t ids);
     std::string_view text(uint32_t term) const {
         return std::string_view(texts_).substr(textAt_[term], textAt_[term + 1] - textAt_[term]);
     }

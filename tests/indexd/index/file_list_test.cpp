@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numeric>
 #include <vector>
 
@@ -53,6 +54,61 @@ TEST(FileList, KeepsItsIdsInPlaceAndInABlockThroughCutsShrinksAndMoves) {
         if (kept) {
             EXPECT_EQ(list[0], 101u);
         }
+    }
+}
+
+// A list appended to reads back the same ids whether it holds them as ids or
+// as a bitmap, through its turning from one to the other as its ids come
+// dense and sparse again, and through being moved.
+TEST(FileList, AppendedIdsReadTheSameAsIdsOrAsABitmap) {
+    struct Case {
+        const char* shape;
+        std::function<bool(uint32_t)> appended;  // of the ids below 200,000, in order
+        bool endsAsBitmap;
+    };
+    const std::vector<Case> cases = {
+        {"one in a thousand", [](uint32_t id) { return id % 1000 == 3; }, false},
+        {"every id", [](uint32_t) { return true; }, true},
+        {"every fifth", [](uint32_t id) { return id % 5 == 0; }, true},
+        {"dense, then sparse", [](uint32_t id) { return id < 2000 || id % 900 == 0; }, false},
+        {"sparse, then dense", [](uint32_t id) { return id % 900 == 0 || id > 150000; }, true},
+        {"a few dense, then none", [](uint32_t id) { return id < 300; }, true},
+    };
+    for (const Case& c : cases) {
+        FileList list;
+        std::vector<uint32_t> expected;
+        for (uint32_t id = 0; id < 200000; ++id)
+            if (c.appended(id)) {
+                list.append(id);
+                expected.push_back(id);
+                ASSERT_EQ(list.last(), id) << c.shape;
+            }
+        EXPECT_EQ(list.isBitmap(), c.endsAsBitmap) << c.shape;
+        EXPECT_EQ(list.size(), expected.size()) << c.shape;
+        FileList moved(std::move(list));
+        std::vector<uint32_t> read;
+        moved.forEach([&](uint32_t id) { read.push_back(id); });
+        EXPECT_EQ(read, expected) << c.shape;
+        read.clear();
+        moved.appendTo(read);
+        EXPECT_EQ(read, expected) << c.shape;
+        for (const uint32_t from : {0u, 1u, 31u, 32u, 299u, 150001u, 199999u, 250000u}) {
+            std::vector<uint32_t> after;
+            moved.forEachFrom(from, [&](uint32_t id) { after.push_back(id); });
+            std::vector<uint32_t> expectedAfter;
+            for (uint32_t id : expected)
+                if (id >= from) expectedAfter.push_back(id);
+            EXPECT_EQ(after, expectedAfter) << c.shape << ", from " << from;
+        }
+        std::vector<uint64_t> bits(200000 / 64 + 1, 0);
+        bits[0] = 1;  // (a bit set before stays)
+        moved.markInto(bits);
+        std::vector<uint32_t> marked;
+        for (uint32_t id = 0; id < 200000; ++id)
+            if (bits[id / 64] >> (id % 64) & 1) marked.push_back(id);
+        std::vector<uint32_t> expectedMarked = expected;
+        if (expectedMarked.empty() || expectedMarked[0] != 0) expectedMarked.insert(expectedMarked.begin(), 0);
+        EXPECT_EQ(marked, expectedMarked) << c.shape;
     }
 }
 
