@@ -81,10 +81,12 @@ uint32_t FileIndex::add(uint32_t slot, const SharedFile& file, const uint64_t* h
     Shelf& shelf = *shelves_[slot];
     const auto id = static_cast<uint32_t>(files_.size());
     // A value the same as the file's before (the host always; in a folder's
-    // files the artist, album and year) is taken again by its id, unprobed.
+    // files the artist, album and year) is taken again by its id, unprobed,
+    // and so is a set of values the same as its.
     const bool followsIt = previous && files_[id - 1].owner != kGone;
     const File* before = followsIt ? &files_[id - 1] : nullptr;
     const FileValues* valuesBefore = followsIt ? &fileValues_[id - 1] : nullptr;
+    const ValueSets::Set* setBefore = followsIt ? &valueSets_[valuesBefore->set] : nullptr;
     auto take = [&](InternedStrings& strings, size_t k, std::string SharedFile::*field, const auto* record, auto held) {
         if (InternedStrings::IsNumber(numbers[k])) return numbers[k];
         const std::string& value = file.*field;
@@ -97,12 +99,14 @@ uint32_t FileIndex::add(uint32_t slot, const SharedFile& file, const uint64_t* h
     f.artist = take(texts_, 0, &SharedFile::artist, before, &File::artist);
     f.song = take(texts_, 1, &SharedFile::song, before, &File::song);
     f.album = take(texts_, 2, &SharedFile::album, before, &File::album);
+    ValueSets::Set set;
+    set.host = take(values_, 3, &SharedFile::host, setBefore, &ValueSets::Set::host);
+    set.year = take(values_, 4, &SharedFile::year, setBefore, &ValueSets::Set::year);
+    set.quality = take(values_, 5, &SharedFile::quality, setBefore, &ValueSets::Set::quality);
+    set.comment = take(values_, 7, &SharedFile::comment, setBefore, &ValueSets::Set::comment);
     FileValues v;
-    v.host = take(values_, 3, &SharedFile::host, valuesBefore, &FileValues::host);
-    v.year = take(values_, 4, &SharedFile::year, valuesBefore, &FileValues::year);
-    v.quality = take(values_, 5, &SharedFile::quality, valuesBefore, &FileValues::quality);
     v.size = take(values_, 6, &SharedFile::size, valuesBefore, &FileValues::size);
-    v.comment = take(values_, 7, &SharedFile::comment, valuesBefore, &FileValues::comment);
+    v.set = setBefore && *setBefore == set ? valueSets_.again(valuesBefore->set) : valueSets_.acquire(set);
     const InternedStrings::Order artist = texts_.ordered(f.artist), song = texts_.ordered(f.song);
     f.artistKey = KeyOfText(artist.key);
     f.songKey = KeyOfText(song.key);
@@ -141,8 +145,10 @@ void FileIndex::remove(uint32_t id, bool placed) {
         texts_.release(t);
         if (texts_[t].refs == 0) textTerms_.forget(t);
     }
-    const FileValues& held = fileValues_[id];
-    for (uint32_t v : {held.host, held.year, held.quality, held.size, held.comment}) values_.release(v);
+    const FileValues held = fileValues_[id];
+    const ValueSets::Set set = valueSets_[held.set];
+    for (uint32_t v : {set.host, set.year, set.quality, set.comment, held.size}) values_.release(v);
+    valueSets_.release(held.set);
     if (!IsFormed(f)) shelves_[f.owner]->garbage += kept(f).bytes;
     f.owner = kGone;
     --live_;
@@ -230,6 +236,18 @@ size_t FileIndex::post(const std::string& user, std::vector<SharedFile> files, b
         for (size_t k = 0; k < kValues; ++k)
             if (!InternedStrings::IsNumber(likely[k])) step(k < 3 ? texts_ : values_, h[k], likely[k]);
     };
+    // And the set of values a file likely has, once its values' entries are
+    // asked for: where its probe begins, then the set (0: none to ask for).
+    intake_.setHashes.assign(files.size(), 0);
+    auto askSet = [&](size_t i) {
+        if (i >= files.size()) return;
+        const uint32_t* likely = &intake_.likely[i * kValues];
+        const ValueSets::Set set{likely[3], likely[4], likely[5], likely[7]};
+        for (uint32_t v : {set.host, set.year, set.quality, set.comment})
+            if (v == IdHashSet::kNone) return;  // a value not held yet: so is the set
+        intake_.setHashes[i] = ValueSets::HashOf(set);
+        valueSets_.prefetchSlot(intake_.setHashes[i]);
+    };
     intake_.foldedNames.clear();
     intake_.nameEnds.assign(1, 0);
     shelf.byName.reserve(std::min(shelf.files.size() + files.size(), kMaxFilesPerUser));
@@ -240,6 +258,8 @@ size_t FileIndex::post(const std::string& user, std::vector<SharedFile> files, b
         ask(i + 3 * kAhead, [](const InternedStrings& s, uint64_t h, uint32_t&) { s.prefetchSlot(h); });
         ask(i + 2 * kAhead, [](const InternedStrings& s, uint64_t h, uint32_t& e) { e = s.prefetchEntry(h); });
         ask(i + kAhead, [](const InternedStrings& s, uint64_t, uint32_t& e) { s.prefetchText(e); });
+        askSet(i + kAhead);
+        if (i + 1 < files.size() && intake_.setHashes[i + 1]) valueSets_.prefetchSet(intake_.setHashes[i + 1]);
         const SharedFile& file = files[i];
         const uint64_t* hashes = &intake_.hashes[i * kHashed];
         const uint32_t* numbers = &intake_.likely[i * kValues];
@@ -363,18 +383,19 @@ void FileIndex::compactIfWasteful() {
 SharedFile FileIndex::materialize(uint32_t id) const {
     const File& f = files_[id];
     const FileValues& v = fileValues_[id];
+    const ValueSets::Set& set = valueSets_[v.set];
     SharedFile s;
-    s.host = values_.text(v.host);
+    s.host = values_.text(set.host);
     s.artist = texts_[f.artist].raw;
     s.song = texts_[f.song].raw;
     s.album = texts_[f.album].raw;
-    s.year = values_.text(v.year);
-    s.quality = values_.text(v.quality);
+    s.year = values_.text(set.year);
+    s.quality = values_.text(set.quality);
     s.size = values_.text(v.size);
-    s.comment = values_.text(v.comment);
+    s.comment = values_.text(set.comment);
     s.file = name(f).str();
     if (const uint64_t n = values_.number(v.size); n != InternedStrings::kNoNumber) s.sizeBytes = n;
-    if (const uint64_t n = values_.number(v.quality); n != InternedStrings::kNoNumber) s.bitRate = n;
+    if (const uint64_t n = values_.number(set.quality); n != InternedStrings::kNoNumber) s.bitRate = n;
     return s;
 }
 

@@ -25,6 +25,7 @@
 #include "indexd/index/small_id_hash_set.h"
 #include "indexd/index/term_index.h"
 #include "indexd/index/text_terms.h"
+#include "indexd/index/value_sets.h"
 #include "indexd/memory/mapped_table.h"
 
 struct SearchQuery;
@@ -110,9 +111,10 @@ private:
     static_assert(kDerivedNameForms.size() <= 16);
     static bool IsFormed(const File& f) { return f.name >= kFirstForm; }
     static const DerivedNameForm& FormOf(const File& f) { return kDerivedNameForms[f.name - kFirstForm]; }
-    // And the rest of its values, beside it by id (values_).
+    // And the rest of its values, beside it by id: its size, and the set
+    // of the values it shares with many (value_sets.h), both of values_.
     struct FileValues {
-        uint32_t host, year, quality, size, comment;
+        uint32_t size, set;
     };
     static_assert(kMaxFilesPerUser <= SmallIdHashSet::kIds, "a shelf's names are found by its indexes");
     struct Shelf {
@@ -207,6 +209,7 @@ private:
     std::vector<uint32_t> freeSlots_;
     std::map<std::string, uint32_t> users_;
     InternedStrings texts_{true}, values_{false};
+    ValueSets valueSets_;  // of values_
     TermIndex terms_;
     TextTerms textTerms_;  // of texts_
     OrderedIds<OrderBefore, OrderKeyOf, OrderTouch> order_;
@@ -222,10 +225,11 @@ private:
     static constexpr size_t kAhead = 2;                // files between the steps of asking for values ahead
     static constexpr size_t kAppendAhead = 8;          // records asked for ahead of those appended
     struct Intake {
-        std::vector<uint64_t> hashes;  // kHashed a file
-        std::vector<uint32_t> likely;  // kValues a file: the entries asked of the cache, or the numbers held
-        std::string foldedNames;       // of the files added, one after another
-        std::vector<size_t> nameEnds;  // where each ends
+        std::vector<uint64_t> hashes;     // kHashed a file
+        std::vector<uint32_t> likely;     // kValues a file: the entries asked of the cache, or the numbers held
+        std::vector<uint64_t> setHashes;  // a file: of the set of values its likely entries make
+        std::string foldedNames;          // of the files added, one after another
+        std::vector<size_t> nameEnds;     // where each ends
         std::vector<TermIndex::FileTerms> files;
         std::vector<uint32_t> known;  // the terms of their texts
         std::vector<uint32_t> found;  // of one text, found now

@@ -134,7 +134,7 @@ private:
         if (q.albumLetter && texts[f.album].first != q.albumLetter) return false;
         const InternedStrings& values = index_.values_;
         if (q.maxBitRate) {
-            const uint64_t rate = values.number(index_.fileValues_[id].quality);
+            const uint64_t rate = values.number(index_.valueSets_[index_.fileValues_[id].set].quality);
             if (rate == InternedStrings::kNoNumber || rate > *q.maxBitRate) return false;
         }
         if (q.sizeBelow) {
@@ -252,7 +252,14 @@ std::vector<SearchHit> FileIndex::search(const SearchQuery& query) const {
     // What was found, in result order, once an answer is complete.
     std::vector<uint32_t> found;
     auto answer = [&] {
-        for (uint32_t id : found) hits.push_back({&shelves_[files_[id].owner]->user, materialize(id)});
+        // The files' values are far apart: asked for all at once, and their
+        // sets a few files ahead.
+        constexpr size_t kAhead = 4;
+        for (uint32_t id : found) __builtin_prefetch(&fileValues_[id]);
+        for (size_t i = 0; i < found.size(); ++i) {
+            if (i + kAhead < found.size()) valueSets_.prefetch(fileValues_[found[i + kAhead]].set);
+            hits.push_back({&shelves_[files_[found[i]].owner]->user, materialize(found[i])});
+        }
         return hits;
     };
     // Walks the result order from the front checking each file (with bits:

@@ -338,6 +338,40 @@ TEST(FileIndex, AFolderOfFilesAlikeKeepsItsValuesThroughRenewalsAndLeaving) {
     EXPECT_EQ(both.index.search(*lone).size(), 2u);  // c and d: the first c's values and "other" are gone
 }
 
+TEST(FileIndex, TheValuesAFolderSharesStayWhileAnyOfItsFilesDoes) {
+    // A folder's files share their host, year, bit rate and comment, kept
+    // once for all of them: as its files go, the rest keep those values,
+    // also when newcomers' values take the room of those let go.
+    Both both(1 << 16, {});
+    auto file = [](const std::string& year, const std::string& comment, int i) {
+        SharedFile f;
+        f.host = "ftp.example";
+        f.artist = "Solo";
+        f.song = "Song " + std::to_string(i);
+        f.year = year;
+        f.quality = "192";
+        f.comment = comment;
+        f.file = "track " + std::to_string(i) + ".mp3";
+        return f;
+    };
+    std::vector<SharedFile> folder;
+    for (int i = 0; i < 6; ++i) folder.push_back(file("1999", "ripped by Jonas", i));
+    both.logIn("folder");
+    both.post("folder", folder, true);
+    both.post("folder", {file("2000", "renewed", 0), file("2000", "renewed", 1), file("2000", "renewed", 2)}, false);
+    both.logIn("newcomer");
+    std::vector<SharedFile> newcomer;
+    for (int i = 0; i < 40; ++i) newcomer.push_back(file(std::to_string(1900 + i), "new " + std::to_string(i), i));
+    both.post("newcomer", newcomer, true);
+    for (const char* text : {"NONE", "song"}) {
+        const auto q = SearchQuery::Parse(std::string("230 SEARCH|") + text + "|NONE|NONE|NONE|NONE|NONE|200|NONE|x|");
+        ASSERT_TRUE(q);
+        EXPECT_EQ(Answer(both.index.search(*q)), Answer(both.plain.search(*q))) << text;
+    }
+    EXPECT_EQ(both.index.find("folder", "track 4.mp3")->comment, "ripped by Jonas");
+    EXPECT_EQ(both.index.find("folder", "track 1.mp3")->year, "2000");
+}
+
 TEST(FileIndex, ANameMadeOfItsTagsIsFoundAndOrderedAsAnyOther) {
     // "Artist - Song.mp3" is not kept but made of the texts; the search, the
     // order, finding by name, renewing and dropping see the same names.
