@@ -45,6 +45,7 @@ public:
         }
         const size_t c = chunkFor(id);
         auto& chunk = chunks_[c];
+        roomForOne(chunk);
         chunk.insert(std::lower_bound(chunk.begin(), chunk.end(), id, before_), id);
         noteChunk(id, c);
         ++size_;
@@ -65,6 +66,7 @@ public:
             // place found for it, and splits wait until all are in.
             for (size_t i = n; i-- > 0;) {
                 auto& chunk = chunks_[places[i].chunk];
+                roomForOne(chunk);
                 chunk.insert(chunk.begin() + static_cast<std::ptrdiff_t>(places[i].at), ids[from + i]);
                 noteChunk(ids[from + i], places[i].chunk);
             }
@@ -192,6 +194,16 @@ private:
     // Choosing a chunk, the steps over ranges of more chunks than this read
     // the few keys (about one in this many) that every search reads.
     static constexpr size_t kCachedSteps = 256;
+
+    using Chunk = std::vector<uint32_t, SmallBlocks<uint32_t>>;
+
+    // A full chunk grows to the next size of block (a quarter more or less),
+    // not to twice its size: a chunk is half full after a split, and grown
+    // by doubling, chunks kept a quarter of their room unused (a byte a file).
+    static void roomForOne(Chunk& chunk) {
+        if (chunk.size() < chunk.capacity()) return;
+        chunk.reserve(SmallBlockPool::BlockBytes((chunk.size() + 1) * sizeof(uint32_t)) / sizeof(uint32_t));
+    }
 
     // A chunk that lost ids: gone when empty, else its last id noted again.
     void afterErase(size_t c) {
@@ -419,7 +431,6 @@ private:
     Before before_;
     KeyOf key_;
     Touch touch_;
-    using Chunk = std::vector<uint32_t, SmallBlocks<uint32_t>>;
     // (The tables every placing reads, at random, in large pages.)
     std::vector<Chunk, IndexTablePages<Chunk>> chunks_;
     std::vector<uint32_t, IndexTablePages<uint32_t>> lastIds_;
