@@ -10,60 +10,140 @@ size_t FileList::RoomFor(size_t words) {
 }
 
 void FileList::append(uint32_t id) {
-    const size_t word = size_t{id} / 32 + 1;  // where its bit goes, in a bitmap
     if (isBitmap()) {
-        if (word > size_t{size_} + 1) {  // the bitmap would be larger than the ids
-            toIds();
-            return append(id);
-        }
-        uint32_t* bits = held_.block;
-        const uint32_t used = bits[0];
-        if (word >= room()) {
-            const size_t grown = std::max(word + 1, RoomAfter(room()));
-            uint32_t* block = SmallBlocks<uint32_t>().allocate(grown);
-            std::memcpy(block, bits, (size_t{used} + 1) * sizeof(uint32_t));
-            release();
-            held_.block = bits = block;
-            capacity_ = static_cast<uint32_t>(grown) | kBitmap;
-        }
-        if (word > used) {
-            std::fill(bits + used + 1, bits + word + 1, 0u);
-            bits[0] = static_cast<uint32_t>(word);
-        }
-        bits[word] |= uint32_t(1) << (id % 32);
-        ++size_;
+        if (BitmapWords(id) <= PackedWords(size_t{size_} + 1, id)) return appendToBitmap(id);
+        // Sparse again: the smaller of the other forms.
+        reform(PackedWords(size_, last()) < size_ ? kPacked : 0);
+        return append(id);
+    }
+    if (isPacked()) {
+        appendPacked(id);
+    } else {
+        if (size_ == capacity_) reserve(RoomAfter(capacity_));
+        push_back(id);
+    }
+    const uint32_t form = FormFor(size_, id);
+    if (form == kBitmap || (form == kPacked && holdsIds())) reform(form);
+}
+
+void FileList::appendToBitmap(uint32_t id) {
+    const size_t word = size_t{id} / 32 + 1;
+    uint32_t* bits = held_.block;
+    const uint32_t used = bits[0];
+    if (word >= room()) {
+        const size_t grown = std::max(word + 1, RoomAfter(room()));
+        uint32_t* block = SmallBlocks<uint32_t>().allocate(grown);
+        std::memcpy(block, bits, (size_t{used} + 1) * sizeof(uint32_t));
+        release();
+        held_.block = bits = block;
+        capacity_ = static_cast<uint32_t>(grown) | kBitmap;
+    }
+    if (word > used) {
+        std::fill(bits + used + 1, bits + word + 1, 0u);
+        bits[0] = static_cast<uint32_t>(word);
+    }
+    bits[word] |= uint32_t(1) << (id % 32);
+    ++size_;
+}
+
+void FileList::appendPacked(uint32_t id) {
+    uint32_t* block = held_.block;
+    const uint32_t highs = block[0], high = id >> 16;
+    const size_t needed = PackedWords(size_t{size_} + 1, id);
+    if (needed > room()) {
+        const size_t grown = std::max(needed, RoomAfter(room()));
+        uint32_t* moved = SmallBlocks<uint32_t>().allocate(grown);
+        std::memcpy(moved, block, PackedWords(size_, last()) * sizeof(uint32_t));
+        release();
+        held_.block = block = moved;
+        capacity_ = static_cast<uint32_t>(grown) | kPacked;
+    }
+    if (high >= highs) {
+        // The low halves move up by the counts of the new high halves.
+        const uint32_t added = high + 1 - highs;
+        std::memmove(block + 1 + highs + added, block + 1 + highs, (size_t{size_} + 1) / 2 * sizeof(uint32_t));
+        for (uint32_t h = highs; h <= high; ++h) block[1 + h] = size_;
+        block[0] = high + 1;
+    }
+    LowsOf(block)[size_] = static_cast<uint16_t>(id & 0xffff);
+    block[block[0]] = size_ + 1;
+    ++size_;
+}
+
+void FileList::reform(uint32_t flags) {
+    thread_local std::vector<uint32_t> ids;
+    ids.clear();
+    appendTo(ids);
+    build(ids, flags);
+}
+
+uint32_t FileList::FormFor(size_t n, uint32_t last) {
+    if (n >= kLeastForBitmap && BitmapWords(last) * 4 <= n) return kBitmap;
+    if (n >= 16 && PackedWords(n, last) * 4 <= n * 3) return kPacked;
+    return 0;
+}
+
+void FileList::renumber(const std::vector<uint32_t>& newId) {
+    auto kept = [&newId](uint32_t id) { return id < newId.size() && newId[id] != UINT32_MAX; };
+    if (holdsIds()) {  // in place: a new id is never above the old one
+        size_t out = 0;
+        for (uint32_t id : *this)
+            if (kept(id)) data()[out++] = newId[id];
+        resize(out);
+        if (capacity() > 2 * out + 16) shrink_to_fit();
         return;
     }
-    if (size_ == capacity_) reserve(RoomAfter(capacity_));
-    push_back(id);
-    if (size_ >= kLeastForBitmap && (word + 1) * 4 <= size_) toBitmap();
+    thread_local std::vector<uint32_t> ids;
+    ids.clear();
+    forEach([&](uint32_t id) {
+        if (kept(id)) ids.push_back(newId[id]);
+    });
+    if (ids.size() <= kInPlace) {
+        release();
+        std::copy(ids.begin(), ids.end(), held_.ids);
+        size_ = static_cast<uint32_t>(ids.size());
+        return;
+    }
+    size_ = static_cast<uint32_t>(ids.size());
+    build(ids, FormFor(ids.size(), ids.back()));
 }
 
-void FileList::toBitmap() {
-    const size_t words = size_t{back()} / 32 + 1;
-    const size_t room = RoomFor(words + 1);
-    uint32_t* bits = SmallBlocks<uint32_t>().allocate(room);
-    std::fill(bits, bits + words + 1, 0u);
-    bits[0] = static_cast<uint32_t>(words);
-    for (uint32_t id : *this) bits[id / 32 + 1] |= uint32_t(1) << (id % 32);
+void FileList::build(const std::vector<uint32_t>& ids, uint32_t flags) {
+    const uint32_t last = ids.back();
+    const size_t n = ids.size();
+    const size_t words = flags == kBitmap ? BitmapWords(last) : flags == kPacked ? PackedWords(n, last) : n;
+    const size_t room = RoomFor(words);
+    uint32_t* block = SmallBlocks<uint32_t>().allocate(room);
+    if (flags == kBitmap) {
+        std::fill(block, block + words, 0u);
+        block[0] = static_cast<uint32_t>(words - 1);
+        for (uint32_t id : ids) block[id / 32 + 1] |= uint32_t(1) << (id % 32);
+    } else if (flags == kPacked) {
+        const uint32_t highs = (last >> 16) + 1;
+        std::fill(block, block + 1 + highs, 0u);
+        block[0] = highs;
+        Low* lows = LowsOf(block);
+        for (size_t i = 0; i < n; ++i) {
+            lows[i] = static_cast<uint16_t>(ids[i] & 0xffff);
+            ++block[1 + (ids[i] >> 16)];
+        }
+        for (uint32_t h = 1; h < highs; ++h) block[1 + h] += block[h];  // counts to ends
+    } else {
+        std::copy(ids.begin(), ids.end(), block);
+    }
     release();
-    held_.block = bits;
-    capacity_ = static_cast<uint32_t>(room) | kBitmap;
-}
-
-void FileList::toIds() {
-    const size_t room = RoomFor(size_t{size_} + 1);
-    uint32_t* ids = SmallBlocks<uint32_t>().allocate(room);
-    size_t k = 0;
-    forEach([&](uint32_t id) { ids[k++] = id; });
-    release();
-    held_.block = ids;
-    capacity_ = static_cast<uint32_t>(room);
+    held_.block = block;
+    capacity_ = static_cast<uint32_t>(room) | flags;
 }
 
 void FileList::markInto(std::vector<uint64_t>& bits) const {
-    if (!isBitmap()) {
-        for (uint32_t id : *this) bits[id / 64] |= uint64_t(1) << (id % 64);
+    auto set = [&bits](uint32_t id) { bits[id / 64] |= uint64_t(1) << (id % 64); };
+    if (holdsIds()) {
+        for (uint32_t id : *this) set(id);
+        return;
+    }
+    if (isPacked()) {
+        forEach(set);
         return;
     }
     const uint32_t* own = held_.block;
@@ -72,7 +152,7 @@ void FileList::markInto(std::vector<uint64_t>& bits) const {
 }
 
 void FileList::appendTo(std::vector<uint32_t>& ids) const {
-    if (!isBitmap()) {
+    if (holdsIds()) {
         ids.insert(ids.end(), begin(), end());
         return;
     }

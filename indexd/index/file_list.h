@@ -5,13 +5,15 @@
 // files (a rare word, a song's own word), and their blocks and vectors were
 // some twelve bytes a file. Longer lists live in SmallBlocks' blocks.
 //
-// A list appended to (append) whose ids become more than an eighth of those
-// up to its last turns into a bitmap over them: the commonest words are in
-// a good share of all files, at four bytes each most of the lists' memory,
-// and marking their files is then a copy of words. It turns back into ids
-// once the bitmap is larger than they would be. A bitmap is read through
-// forEach, forEachFrom and markInto (as ids are too); the rest (begin, end,
-// data, resize, ...) reads and changes ids only.
+// A list appended to (append) takes the smallest of three forms as it
+// grows: its ids; once they are some dozens, packed (the low halves of the
+// ids, two bytes each, by the high half they share: a list of many files
+// spread over the ids costs half); and once they are more than an eighth
+// of the ids up to its last, a bitmap over those (the commonest words are
+// in a good share of all files, and marking their files is then a copy of
+// words). A bitmap turns back into the packed form once it is larger. Any
+// form is read through forEach, forEachFrom, markInto and appendTo; the
+// rest (begin, end, data, resize, ...) reads and changes plain ids only.
 
 #include <algorithm>
 #include <cstdint>
@@ -40,15 +42,26 @@ public:
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     bool isBitmap() const { return capacity_ & kBitmap; }
+    bool isPacked() const { return capacity_ & kPacked; }
+    // Whether the ids are held as they are (begin, end, ... read them).
+    bool holdsIds() const { return !(capacity_ & (kBitmap | kPacked)); }
 
-    // Appends an id above every one held (in either form), the room growing
-    // by a step of the blocks' sizes.
+    // Appends an id above every one held (in any form), the room growing by
+    // a step of the blocks' sizes.
     void append(uint32_t id);
     // The highest id held (the list is not empty).
-    uint32_t last() const { return isBitmap() ? LastOf(held_.block) : data()[size_ - 1]; }
+    uint32_t last() const {
+        if (isBitmap()) return LastOfBitmap(held_.block);
+        if (isPacked()) return (held_.block[0] - 1) << 16 | LowsOf(held_.block)[size_ - 1];
+        return data()[size_ - 1];
+    }
     // Where the next id appended goes: a caller appending to many lists asks
     // the cache for it ahead.
-    const void* tail() const { return isBitmap() ? held_.block + held_.block[0] : data() + size_; }
+    const void* tail() const {
+        if (isBitmap()) return held_.block + held_.block[0];
+        if (isPacked()) return LowsOf(held_.block) + size_;
+        return data() + size_;
+    }
 
     // Calls each(id) for the ids, ascending.
     template <class Each>
@@ -62,6 +75,9 @@ public:
     void markInto(std::vector<uint64_t>& bits) const;
     // Appends the ids to a vector.
     void appendTo(std::vector<uint32_t>& ids) const;
+    // Renumbers the ids: newId[old] is the new id (in the same order as the
+    // old ones), or UINT32_MAX for one that is gone.
+    void renumber(const std::vector<uint32_t>& newId);
 
     // As ids only:
     size_t capacity() const { return capacity_; }
@@ -95,18 +111,29 @@ private:
     // words of bits used (n), and those n words, a bit an id (id i is bit
     // i % 32 of word 1 + i / 32), the last one not zero.
     static constexpr uint32_t kBitmap = uint32_t(1) << 31;
+    // Set for the packed form: its block's words are the count of high
+    // halves up to the last id's (c), for each the count of ids up to the
+    // end of its own, and then the ids' low halves, two to a word.
+    static constexpr uint32_t kPacked = uint32_t(1) << 30;
     // A list is not turned into a bitmap below this many ids.
     static constexpr uint32_t kLeastForBitmap = 256;
-    static uint32_t LastOf(const uint32_t* bitmap) {
+    static uint32_t LastOfBitmap(const uint32_t* bitmap) {
         const uint32_t n = bitmap[0];
         return (n - 1) * 32 + static_cast<uint32_t>(31 - __builtin_clz(bitmap[n]));
     }
+    // (The low halves share the block's words: read and written as such.)
+    using Low = uint16_t __attribute__((may_alias));
+    static Low* LowsOf(uint32_t* packed) { return reinterpret_cast<Low*>(packed + 1 + packed[0]); }
+    static const Low* LowsOf(const uint32_t* packed) { return reinterpret_cast<const Low*>(packed + 1 + packed[0]); }
+    // The words each form takes, for n ids up to `last`.
+    static size_t BitmapWords(uint32_t last) { return size_t{last} / 32 + 2; }
+    static size_t PackedWords(size_t n, uint32_t last) { return 1 + size_t{last >> 16} + 1 + (n + 1) / 2; }
     // The room of the block for at least this many words, and the room a
     // block of this many words full grows to.
     static size_t RoomFor(size_t words);
     static size_t RoomAfter(size_t words) { return words < 8 ? 8 : RoomFor(words + 1); }
     bool inPlace() const { return capacity_ <= kInPlace; }
-    uint32_t room() const { return capacity_ & ~kBitmap; }
+    uint32_t room() const { return capacity_ & ~(kBitmap | kPacked); }
     // The ids to a room of `room` (in place when that is enough).
     void move(size_t room) {
         if (room <= kInPlace) {
@@ -135,41 +162,65 @@ private:
         other.size_ = 0;
         other.capacity_ = kInPlace;
     }
-    void toBitmap();
-    void toIds();
+    // The form that suits n ids up to `last` (kBitmap, kPacked or none: ids).
+    static uint32_t FormFor(size_t n, uint32_t last);
+    // The ids made into the form `flags` names, or made anew from `ids` (more than kInPlace).
+    void reform(uint32_t flags);
+    void build(const std::vector<uint32_t>& ids, uint32_t flags);
+    void appendPacked(uint32_t id);
+    void appendToBitmap(uint32_t id);
 
     union Held {
         uint32_t ids[kInPlace];
         uint32_t* block;
     } held_{};
     uint32_t size_ = 0;
-    uint32_t capacity_ = kInPlace;  // ids, or words of a bitmap's block (with kBitmap)
+    uint32_t capacity_ = kInPlace;  // ids, or words of the block (with kBitmap or kPacked)
 };
 static_assert(sizeof(FileList) == 16);
 
 template <class Each>
 void FileList::forEach(Each&& each) const {
-    if (!isBitmap()) {
+    if (holdsIds()) {
         for (uint32_t id : *this) each(id);
         return;
     }
-    const uint32_t* bits = held_.block;
-    for (uint32_t w = 1; w <= bits[0]; ++w)
-        for (uint32_t word = bits[w]; word; word &= word - 1)
-            each((w - 1) * 32 + static_cast<uint32_t>(__builtin_ctz(word)));
+    if (isPacked()) {
+        const uint32_t* block = held_.block;
+        const Low* lows = LowsOf(block);
+        for (uint32_t high = 0, i = 0; high < block[0]; ++high)
+            for (; i < block[1 + high]; ++i) each(high << 16 | lows[i]);
+        return;
+    }
+    forEachFrom(0, each);
 }
 
 template <class Each>
 void FileList::forEachFrom(uint32_t from, Each&& each) const {
-    if (!isBitmap()) {
+    if (holdsIds()) {
         const uint32_t* first = end();
         while (first != begin() && first[-1] >= from) --first;
         for (; first != end(); ++first) each(*first);
         return;
     }
-    const uint32_t* bits = held_.block;
-    for (uint32_t w = from / 32 + 1; w <= bits[0]; ++w) {
-        uint32_t word = bits[w];
+    const uint32_t* block = held_.block;
+    if (isPacked()) {
+        const uint32_t highs = block[0];
+        const Low* lows = LowsOf(block);
+        for (uint32_t high = from >> 16; high < highs; ++high) {
+            const uint32_t* ends = block + 1;
+            uint32_t first = high ? ends[high - 1] : 0;
+            if (high == from >> 16) {  // (from the end back, as for ids)
+                uint32_t i = ends[high];
+                while (i > first && lows[i - 1] >= (from & 0xffff)) --i;
+                first = i;
+            }
+            for (uint32_t i = first; i < ends[high]; ++i) each(high << 16 | lows[i]);
+        }
+        return;
+    }
+    for (uint32_t w = from / 32 + 1; w <= block[0]; ++w) {
+        uint32_t word = block[w];
         if (w == from / 32 + 1) word &= ~uint32_t(0) << (from % 32);
         for (; word; word &= word - 1) each((w - 1) * 32 + static_cast<uint32_t>(__builtin_ctz(word)));
     }

@@ -311,23 +311,7 @@ bool TermIndex::compact(const std::vector<uint32_t>& newId) {
     SideBySide(
         files_.size(), [&](size_t t) { return files_[t].size(); },
         [&](size_t from, size_t to) {
-            for (size_t t = from; t < to; ++t) {
-                FileList& files = files_[t];
-                if (files.isBitmap()) {  // made anew from its ids
-                    std::vector<uint32_t> ids;
-                    files.appendTo(ids);
-                    FileList renewed;
-                    for (uint32_t f : ids)
-                        if (f < newId.size() && newId[f] != UINT32_MAX) renewed.append(newId[f]);
-                    files = std::move(renewed);
-                    continue;
-                }
-                size_t out = 0;
-                for (uint32_t f : files)
-                    if (f < newId.size() && newId[f] != UINT32_MAX) files[out++] = newId[f];
-                files.resize(out);
-                if (files.capacity() > 2 * out + 16) files.shrink_to_fit();
-            }
+            for (size_t t = from; t < to; ++t) files_[t].renumber(newId);
         });
     postings_ = 0;
     size_t empty = 0;

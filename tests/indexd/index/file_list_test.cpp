@@ -57,33 +57,36 @@ TEST(FileList, KeepsItsIdsInPlaceAndInABlockThroughCutsShrinksAndMoves) {
     }
 }
 
-// A list appended to reads back the same ids whether it holds them as ids or
-// as a bitmap, through its turning from one to the other as its ids come
-// dense and sparse again, and through being moved.
-TEST(FileList, AppendedIdsReadTheSameAsIdsOrAsABitmap) {
+// A list appended to reads back the same ids whether it holds them as ids,
+// packed or as a bitmap, through its turning from one form to another as
+// its ids come dense and sparse again, and through being moved.
+TEST(FileList, AppendedIdsReadTheSameInEveryForm) {
+    enum Form { kIds, kPacked, kBitmap };
     struct Case {
         const char* shape;
-        std::function<bool(uint32_t)> appended;  // of the ids below 200,000, in order
-        bool endsAsBitmap;
+        std::function<bool(uint32_t)> appended;  // of the ids below 300,000, in order
+        Form endsAs;
     };
     const std::vector<Case> cases = {
-        {"one in a thousand", [](uint32_t id) { return id % 1000 == 3; }, false},
-        {"every id", [](uint32_t) { return true; }, true},
-        {"every fifth", [](uint32_t id) { return id % 5 == 0; }, true},
-        {"dense, then sparse", [](uint32_t id) { return id < 2000 || id % 900 == 0; }, false},
-        {"sparse, then dense", [](uint32_t id) { return id % 900 == 0 || id > 150000; }, true},
-        {"a few dense, then none", [](uint32_t id) { return id < 300; }, true},
+        {"a few far apart", [](uint32_t id) { return id % 30000 == 3; }, kIds},
+        {"one in a thousand", [](uint32_t id) { return id % 1000 == 3; }, kPacked},
+        {"every id", [](uint32_t) { return true; }, kBitmap},
+        {"every fifth", [](uint32_t id) { return id % 5 == 0; }, kBitmap},
+        {"dense, then sparse", [](uint32_t id) { return id < 2000 || id % 900 == 0; }, kPacked},
+        {"sparse, then dense", [](uint32_t id) { return id % 900 == 0 || id > 250000; }, kBitmap},
+        {"a few dense, then none", [](uint32_t id) { return id < 300; }, kBitmap},
+        {"a stretch of each high half", [](uint32_t id) { return id % 65536 > 65000 && id % 7 == 0; }, kPacked},
     };
     for (const Case& c : cases) {
         FileList list;
         std::vector<uint32_t> expected;
-        for (uint32_t id = 0; id < 200000; ++id)
+        for (uint32_t id = 0; id < 300000; ++id)
             if (c.appended(id)) {
                 list.append(id);
                 expected.push_back(id);
                 ASSERT_EQ(list.last(), id) << c.shape;
             }
-        EXPECT_EQ(list.isBitmap(), c.endsAsBitmap) << c.shape;
+        EXPECT_EQ(list.isBitmap() ? kBitmap : list.isPacked() ? kPacked : kIds, c.endsAs) << c.shape;
         EXPECT_EQ(list.size(), expected.size()) << c.shape;
         FileList moved(std::move(list));
         std::vector<uint32_t> read;
@@ -92,7 +95,7 @@ TEST(FileList, AppendedIdsReadTheSameAsIdsOrAsABitmap) {
         read.clear();
         moved.appendTo(read);
         EXPECT_EQ(read, expected) << c.shape;
-        for (const uint32_t from : {0u, 1u, 31u, 32u, 299u, 150001u, 199999u, 250000u}) {
+        for (const uint32_t from : {0u, 1u, 31u, 32u, 299u, 65536u, 150001u, 250001u, 299999u, 400000u}) {
             std::vector<uint32_t> after;
             moved.forEachFrom(from, [&](uint32_t id) { after.push_back(id); });
             std::vector<uint32_t> expectedAfter;
@@ -100,15 +103,37 @@ TEST(FileList, AppendedIdsReadTheSameAsIdsOrAsABitmap) {
                 if (id >= from) expectedAfter.push_back(id);
             EXPECT_EQ(after, expectedAfter) << c.shape << ", from " << from;
         }
-        std::vector<uint64_t> bits(200000 / 64 + 1, 0);
+        std::vector<uint64_t> bits(300000 / 64 + 1, 0);
         bits[0] = 1;  // (a bit set before stays)
         moved.markInto(bits);
         std::vector<uint32_t> marked;
-        for (uint32_t id = 0; id < 200000; ++id)
+        for (uint32_t id = 0; id < 300000; ++id)
             if (bits[id / 64] >> (id % 64) & 1) marked.push_back(id);
         std::vector<uint32_t> expectedMarked = expected;
         if (expectedMarked.empty() || expectedMarked[0] != 0) expectedMarked.insert(expectedMarked.begin(), 0);
         EXPECT_EQ(marked, expectedMarked) << c.shape;
+
+        // Renumbered as the index does when files went: every third gone,
+        // the others closed up, their order kept.
+        std::vector<uint32_t> newId(300000, UINT32_MAX);
+        std::vector<uint32_t> renumbered;
+        for (uint32_t id = 0, next = 0; id < 300000; ++id)
+            if (id % 3 != 1) newId[id] = next++;
+        for (uint32_t id : expected)
+            if (newId[id] != UINT32_MAX) renumbered.push_back(newId[id]);
+        moved.renumber(newId);
+        read.clear();
+        moved.forEach([&](uint32_t id) { read.push_back(id); });
+        EXPECT_EQ(read, renumbered) << c.shape;
+        EXPECT_EQ(moved.size(), renumbered.size()) << c.shape;
+        if (!renumbered.empty()) {
+            EXPECT_EQ(moved.last(), renumbered.back()) << c.shape;
+        }
+        moved.append(400000);  // and appended to again
+        read.clear();
+        moved.appendTo(read);
+        renumbered.push_back(400000);
+        EXPECT_EQ(read, renumbered) << c.shape;
     }
 }
 
