@@ -157,13 +157,6 @@ private:
         void operator()(uint32_t id) const { __builtin_prefetch(&index->files_[id]); }
     };
     class Checker;
-    // Which of a search's words each artist, song and album text holds, once
-    // found: by text, the search that found it (the high 24 bits) and the
-    // words (a bit each, the low 8), in one word read at once; see Checker.
-    struct TextMemo {
-        std::vector<uint32_t> seen;
-        uint32_t search = 0;  // below 2^24
-    };
 
     FileName name(const File& f) const {
         if (IsFormed(f)) return FileName(texts_[f.artist].raw, texts_[f.song].raw, FormOf(f).suffix);
@@ -217,7 +210,6 @@ private:
     size_t live_ = 0, gone_ = 0;
     size_t compactAfter_;
     SearchTuning tuning_;
-    mutable TextMemo memo_;
     mutable HotWords hot_;
 
     // The scratch of taking a batch, kept so that its room is reused.

@@ -24,6 +24,7 @@
 #include "indexd/index/file_index.h"
 #include "indexd/index/id_bitmap.h"
 #include "indexd/index/search_query.h"
+#include "indexd/index/text_words_memo.h"
 #include "text/search_fold.h"
 
 namespace {
@@ -99,9 +100,8 @@ struct FileIndex::Plan {
 };
 
 // Checks a query's conditions and some of its words on a file. Many files share each
-// artist, song and album: which of the words a text holds is found once a
-// search and remembered (the memo belongs to the index and serves one
-// search at a time, on the loop's thread). A kept name is folded only when
+// artist, song and album: which of the words a text of several files holds
+// is found once a check and remembered (text_words_memo.h). A kept name is folded only when
 // its byte pairs may hold a word that the texts do not; a name of a form
 // (file_name.h), mostly never.
 class FileIndex::Checker {
@@ -110,11 +110,6 @@ public:
         : index_(index), plan_(plan), words_(words), all_(static_cast<uint8_t>((1u << words.size()) - 1)) {
         static_assert(SearchQuery::kMaxWords <= 8, "a word is a bit of a byte");
         for (std::string_view word : words) wordPairs_.push_back(BytePairSignature(word));
-        TextMemo& memo = index_.memo_;
-        if (++memo.search == uint32_t(1) << 24) {  // the numbers went round: forget every text
-            std::fill(memo.seen.begin(), memo.seen.end(), 0);
-            memo.search = 1;
-        }
     }
 
     bool operator()(uint32_t id) { return owned(index_.files_[id]) && rest(id); }
@@ -174,27 +169,18 @@ private:
 
 private:
     uint8_t wordsIn(uint32_t text) {
-        TextMemo& memo = index_.memo_;
-        if (text >= memo.seen.size()) {
-            // Room for every text id there is, and an eighth more (not twice
-            // as many: a word a text of millions).
-            const size_t size = std::max<size_t>(text + 1, index_.texts_.idBound() + index_.texts_.idBound() / 8);
-            memo.seen.reserve(size);
-            memo.seen.resize(size);
-        }
-        const uint32_t seen = memo.seen[text];
-        if (seen >> 8 == memo.search) return static_cast<uint8_t>(seen);
+        uint8_t held = 0;
+        if (memo_.find(text, held)) return held;
         // The text is folded only when its byte pairs may hold a word.
         const uint64_t pairs = index_.texts_.pairs(text);
         std::string_view folded;
         bool isFolded = false;
-        uint8_t held = 0;
         for (size_t i = 0; i < words_.size(); ++i) {
             if ((pairs & wordPairs_[i]) != wordPairs_[i]) continue;
             if (!isFolded) folded = index_.texts_.folded(text, foldedText_), isFolded = true;
             if (folded.find(words_[i]) != std::string::npos) held |= static_cast<uint8_t>(1u << i);
         }
-        memo.seen[text] = memo.search << 8 | held;
+        if (index_.texts_[text].refs > 1) memo_.note(text, held);
         return held;
     }
 
@@ -203,6 +189,7 @@ private:
     const std::vector<std::string_view>& words_;
     std::vector<uint64_t> wordPairs_;
     const uint8_t all_;
+    TextWordsMemo memo_;
     std::string foldedName_;
     std::string foldedText_;
 };

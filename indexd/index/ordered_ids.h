@@ -24,8 +24,8 @@
 
 #include "indexd/index/ask_cache.h"
 #include "indexd/index/id_bitmap.h"
-#include "indexd/memory/mapped_table.h"
 #include "indexd/index/side_by_side.h"
+#include "indexd/memory/mapped_table.h"
 #include "indexd/memory/small_blocks.h"
 
 template <class Before, class KeyOf, class Touch>
