@@ -1,10 +1,10 @@
 #pragma once
 // The files that the users online share, held compactly and indexed for the
 // search: each distinct value once (interned), 32-bit file ids, the terms of
-// the searched texts with their files (term_index.h; each text's terms are
-// found once, text_terms.h), and every file in the order results are given
-// (artist, song, both as the alphabet has them, owner, file name). How a search is answered:
-// file_index_search.cpp.
+// the searched texts with their files (term_index.h; the terms of a text
+// of several files are found once, text_terms.h), and every file in the
+// order results are given (artist, song, both as the alphabet has them,
+// owner, file name). How a search is answered: file_index_search.cpp.
 
 #include <cstddef>
 #include <cstdint>
