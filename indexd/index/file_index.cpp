@@ -1,12 +1,15 @@
 #include "indexd/index/file_index.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "indexd/index/byte_pair_signature.h"
 #include "text/search_fold.h"
 
 namespace {
+
+int Compare(std::string_view a, std::string_view b) {
+    return a.compare(b);
+}
 
 // Eight bytes of a text from `from` on (zeros past its end), as a number
 // that orders as they do.
@@ -34,11 +37,11 @@ FileIndex::TextKey FileIndex::KeyOfText(const char* key) {
 }
 
 bool FileIndex::beforeAlike(const File& x, const File& y) const {
-    if (!x.artistKey.knownAlike(x.artistForm, y.artistForm))
-        if (int c = std::strcmp(texts_.key(x.artist), texts_.key(y.artist))) return c < 0;
+    if (x.artistForm != y.artistForm)
+        if (int c = Compare(texts_.key(x.artist), texts_.key(y.artist))) return c < 0;
     if (x.songKey != y.songKey) return x.songKey < y.songKey;
-    if (!x.songKey.knownAlike(x.songForm, y.songForm))
-        if (int c = std::strcmp(texts_.key(x.song), texts_.key(y.song))) return c < 0;
+    if (x.songForm != y.songForm)
+        if (int c = Compare(texts_.key(x.song), texts_.key(y.song))) return c < 0;
     if (x.owner != y.owner) {
         if (userKeys_[x.owner] != userKeys_[y.owner]) return userKeys_[x.owner] < userKeys_[y.owner];
         return shelves_[x.owner]->user < shelves_[y.owner]->user;
@@ -138,7 +141,10 @@ std::optional<size_t> FileIndex::formOf(const File& f, const SharedFile& file, s
 void FileIndex::remove(uint32_t id, bool placed) {
     if (placed && id < unplacedFrom_) order_.erase(id);
     File& f = files_[id];
-    for (uint32_t t : {f.artist, f.song, f.album}) texts_.release(t, [&](uint32_t gone) { textTerms_.forget(gone); });
+    for (uint32_t t : {f.artist, f.song, f.album}) {
+        texts_.release(t);
+        if (texts_[t].refs == 0) textTerms_.forget(t);
+    }
     const FileValues held = fileValues_[id];
     const ValueSets::Set set = valueSets_[held.set];
     for (uint32_t v : {set.host, set.year, set.quality, set.comment, held.size}) values_.release(v);
@@ -231,16 +237,19 @@ size_t FileIndex::post(const std::string& user, std::vector<SharedFile> files, b
             if (!InternedStrings::IsNumber(likely[k])) step(k < 3 ? texts_ : values_, h[k], likely[k]);
     };
     // And the set of values a file likely has, once its values' entries are
-    // asked for: where its probe begins, then the set (0: none to ask for).
-    intake_.setHashes.assign(files.size(), 0);
+    // asked for: where its probe begins, then the set. (The hashes of the
+    // files up to kAhead on, by file; 0: none to ask for.)
+    uint64_t setHashes[kAhead + 1] = {};
     auto askSet = [&](size_t i) {
+        uint64_t& hash = setHashes[i % (kAhead + 1)];
+        hash = 0;
         if (i >= files.size()) return;
         const uint32_t* likely = &intake_.likely[i * kValues];
         const ValueSets::Set set{likely[3], likely[4], likely[5], likely[7]};
         for (uint32_t v : {set.host, set.year, set.quality, set.comment})
             if (v == IdHashSet::kNone) return;  // a value not held yet: so is the set
-        intake_.setHashes[i] = ValueSets::HashOf(set);
-        valueSets_.prefetchSlot(intake_.setHashes[i]);
+        hash = ValueSets::HashOf(set);
+        valueSets_.prefetchSlot(hash);
     };
     intake_.foldedNames.clear();
     intake_.nameEnds.assign(1, 0);
@@ -253,7 +262,7 @@ size_t FileIndex::post(const std::string& user, std::vector<SharedFile> files, b
         ask(i + 2 * kAhead, [](const InternedStrings& s, uint64_t h, uint32_t& e) { e = s.prefetchEntry(h); });
         ask(i + kAhead, [](const InternedStrings& s, uint64_t, uint32_t& e) { s.prefetchText(e); });
         askSet(i + kAhead);
-        if (i + 1 < files.size() && intake_.setHashes[i + 1]) valueSets_.prefetchSet(intake_.setHashes[i + 1]);
+        if (const uint64_t next = setHashes[(i + 1) % (kAhead + 1)]) valueSets_.prefetchSet(next);
         const SharedFile& file = files[i];
         const uint64_t* hashes = &intake_.hashes[i * kHashed];
         const uint32_t* numbers = &intake_.likely[i * kValues];
