@@ -1,6 +1,7 @@
 #include "text/alphabetical_order.h"
 
 #include <unicode/coll.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <memory>
@@ -57,4 +58,33 @@ void AlphabeticalKeyInto(std::string_view bytes, std::string& out) {
     }
     out.resize(length > 0 ? static_cast<size_t>(length) - 1 : 0);  // without the closing zero
     if (out.empty()) out.push_back('\1');
+}
+
+void AsTitleInto(std::string_view bytes, std::string& out) {
+    out.clear();
+    bool wordBegins = true;
+    auto put = [&](char32_t c) {
+        const bool capital = wordBegins;
+        wordBegins = c == ' ';
+        if (c < 0x80) {  // (most of every tag)
+            if (capital && c >= 'a' && c <= 'z') c = c - 'a' + 'A';
+            if (!capital && c >= 'A' && c <= 'Z') c = c - 'A' + 'a';
+            out.push_back(static_cast<char>(c));
+            return;
+        }
+        const auto u = static_cast<UChar32>(c);
+        AppendUtf8(out, static_cast<char32_t>(capital ? u_toupper(u) : u_tolower(u)));
+    };
+    if (!IsUtf8(bytes)) {
+        for (const unsigned char b : bytes) put(Windows1257Char(b));
+        return;
+    }
+    for (size_t at = 0; at < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[at]);
+        const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        for (size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(bytes[at + k]) & 0x3F);
+        put(c);
+        at += length;
+    }
 }

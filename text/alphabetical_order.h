@@ -14,3 +14,9 @@
 std::string AlphabeticalKey(std::string_view bytes);
 // The same into `out`, whose room is reused.
 void AlphabeticalKeyInto(std::string_view bytes, std::string& out);
+
+// The text as a title, as UTF-8: a capital beginning each word, small
+// letters elsewhere (each character as Unicode's simple case mapping has
+// it), into `out`. Texts that differ only in letter case or in code page
+// are mostly one another as titles, with the same key.
+void AsTitleInto(std::string_view bytes, std::string& out);

@@ -1,15 +1,12 @@
 #include "indexd/index/file_index.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "indexd/index/byte_pair_signature.h"
 #include "text/search_fold.h"
 
 namespace {
-
-int Compare(std::string_view a, std::string_view b) {
-    return a.compare(b);
-}
 
 // Eight bytes of a text from `from` on (zeros past its end), as a number
 // that orders as they do.
@@ -37,11 +34,11 @@ FileIndex::TextKey FileIndex::KeyOfText(const char* key) {
 }
 
 bool FileIndex::beforeAlike(const File& x, const File& y) const {
-    if (x.artistForm != y.artistForm)
-        if (int c = Compare(texts_.key(x.artist), texts_.key(y.artist))) return c < 0;
+    if (!x.artistKey.knownAlike(x.artistForm, y.artistForm))
+        if (int c = std::strcmp(texts_.key(x.artist), texts_.key(y.artist))) return c < 0;
     if (x.songKey != y.songKey) return x.songKey < y.songKey;
-    if (x.songForm != y.songForm)
-        if (int c = Compare(texts_.key(x.song), texts_.key(y.song))) return c < 0;
+    if (!x.songKey.knownAlike(x.songForm, y.songForm))
+        if (int c = std::strcmp(texts_.key(x.song), texts_.key(y.song))) return c < 0;
     if (x.owner != y.owner) {
         if (userKeys_[x.owner] != userKeys_[y.owner]) return userKeys_[x.owner] < userKeys_[y.owner];
         return shelves_[x.owner]->user < shelves_[y.owner]->user;
@@ -141,10 +138,7 @@ std::optional<size_t> FileIndex::formOf(const File& f, const SharedFile& file, s
 void FileIndex::remove(uint32_t id, bool placed) {
     if (placed && id < unplacedFrom_) order_.erase(id);
     File& f = files_[id];
-    for (uint32_t t : {f.artist, f.song, f.album}) {
-        texts_.release(t);
-        if (texts_[t].refs == 0) textTerms_.forget(t);
-    }
+    for (uint32_t t : {f.artist, f.song, f.album}) texts_.release(t, [&](uint32_t gone) { textTerms_.forget(gone); });
     const FileValues held = fileValues_[id];
     const ValueSets::Set set = valueSets_[held.set];
     for (uint32_t v : {set.host, set.year, set.quality, set.comment, held.size}) values_.release(v);

@@ -1,10 +1,10 @@
 #pragma once
 // The files that the users online share, held compactly and indexed for the
 // search: each distinct value once (interned), 32-bit file ids, the terms of
-// the searched texts with their files (term_index.h; each text's terms are
-// found once, text_terms.h), and every file in the order results are given
-// (artist, song, both as the alphabet has them, owner, file name). How a search is answered:
-// file_index_search.cpp.
+// the searched texts with their files (term_index.h; the terms of a text
+// of several files are found once, text_terms.h), and every file in the
+// order results are given (artist, song, both as the alphabet has them,
+// owner, file name). How a search is answered: file_index_search.cpp.
 
 #include <cstddef>
 #include <cstdint>
@@ -82,18 +82,26 @@ public:
 private:
     static constexpr uint32_t kGone = UINT32_MAX;
     // The first sixteen bytes of a text's alphabetical key
-    // (text/alphabetical_order.h), ordered as the texts are where they
-    // differ: texts that differ nearly always do within them (eight were too
-    // few for names that begin alike: "the", a long word).
+    // (text/alphabetical_order.h), zeros past its end, ordered as the texts
+    // are where they differ: texts that differ nearly always do within them
+    // (eight were too few for names that begin alike: "the", a long word).
+    // A key holds no zero byte, so one shorter than sixteen bytes lies here
+    // whole, and its last byte tells: two such that are equal belong to
+    // texts alike in the order. Two texts with equal longer ones are known
+    // alike by their forms (interned_strings.h) where those are one, else
+    // only by their keys.
     struct TextKey {
         uint64_t high, low;
+        bool whole() const { return (low & 0xff) == 0; }
+        // Whether texts of these forms, whose keys begin so, are alike in
+        // the order without reading their keys.
+        bool knownAlike(uint32_t formA, uint32_t formB) const { return formA == formB || whole(); }
         friend bool operator==(const TextKey&, const TextKey&) = default;
         friend bool operator<(const TextKey& a, const TextKey& b) {
             return a.high != b.high ? a.high < b.high : a.low < b.low;
         }
     };
     static TextKey KeyOfText(const char* key);  // (to a zero byte)
-    static_assert(InternedStrings::kShortKey <= sizeof(TextKey), "keys that share a form differ in the first bytes");
     // What the order and the text search read of a file, in one cache line
     // (the table is line-aligned): placing a file reads a dozen of them.
     struct alignas(64) File {
@@ -138,9 +146,9 @@ private:
         friend int KeyOrder(const OrderKey& a, const OrderKey& b) {
             auto by = [](const auto& x, const auto& y) { return x < y ? -1 : 1; };
             if (a.artistKey != b.artistKey) return by(a.artistKey, b.artistKey);
-            if (a.artistForm != b.artistForm) return 0;
+            if (!a.artistKey.knownAlike(a.artistForm, b.artistForm)) return 0;
             if (a.songKey != b.songKey) return by(a.songKey, b.songKey);
-            if (a.songForm != b.songForm) return 0;
+            if (!a.songKey.knownAlike(a.songForm, b.songForm)) return 0;
             if (a.ownerKey != b.ownerKey) return by(a.ownerKey, b.ownerKey);
             return 0;
         }
@@ -170,7 +178,7 @@ private:
         const File& x = files_[a];
         const File& y = files_[b];
         if (x.artistKey != y.artistKey) return x.artistKey < y.artistKey;
-        if (x.artistForm == y.artistForm && x.songKey != y.songKey) return x.songKey < y.songKey;
+        if (x.artistKey.knownAlike(x.artistForm, y.artistForm) && x.songKey != y.songKey) return x.songKey < y.songKey;
         return beforeAlike(x, y);
     }
     // The same for two files whose artists' keys are equal.

@@ -124,9 +124,9 @@ private:
         const File& f = index_.files_[id];
         const SearchQuery& q = plan_.query;
         const InternedStrings& texts = index_.texts_;
-        if (q.artistLetter && texts[f.artist].first != q.artistLetter) return false;
-        if (q.songLetter && texts[f.song].first != q.songLetter) return false;
-        if (q.albumLetter && texts[f.album].first != q.albumLetter) return false;
+        if (q.artistLetter && texts.firstChar(f.artist) != q.artistLetter) return false;
+        if (q.songLetter && texts.firstChar(f.song) != q.songLetter) return false;
+        if (q.albumLetter && texts.firstChar(f.album) != q.albumLetter) return false;
         const InternedStrings& values = index_.values_;
         if (q.maxBitRate) {
             const uint64_t rate = values.number(index_.valueSets_[index_.fileValues_[id].set].quality);

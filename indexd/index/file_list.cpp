@@ -46,18 +46,21 @@ void FileList::appendToBitmap(uint32_t id) {
     ++size_;
 }
 
+void FileList::roomForPacked(uint32_t id) {
+    const size_t needed = PackedWords(size_t{size_} + 1, std::max(id, last()));
+    if (needed <= room()) return;
+    const size_t grown = std::max(needed, RoomAfter(room()));
+    uint32_t* moved = SmallBlocks<uint32_t>().allocate(grown);
+    std::memcpy(moved, held_.block, PackedWords(size_, last()) * sizeof(uint32_t));
+    release();
+    held_.block = moved;
+    capacity_ = static_cast<uint32_t>(grown) | kPacked;
+}
+
 void FileList::appendPacked(uint32_t id) {
+    roomForPacked(id);
     uint32_t* block = held_.block;
     const uint32_t highs = block[0], high = id >> 16;
-    const size_t needed = PackedWords(size_t{size_} + 1, id);
-    if (needed > room()) {
-        const size_t grown = std::max(needed, RoomAfter(room()));
-        uint32_t* moved = SmallBlocks<uint32_t>().allocate(grown);
-        std::memcpy(moved, block, PackedWords(size_, last()) * sizeof(uint32_t));
-        release();
-        held_.block = block = moved;
-        capacity_ = static_cast<uint32_t>(grown) | kPacked;
-    }
     if (high >= highs) {
         // The low halves move up by the counts of the new high halves.
         const uint32_t added = high + 1 - highs;
@@ -156,6 +159,76 @@ void FileList::appendTo(std::vector<uint32_t>& ids) const {
         ids.insert(ids.end(), begin(), end());
         return;
     }
-    ids.reserve(ids.size() + size_);
-    forEach([&](uint32_t id) { ids.push_back(id); });
+    const size_t at = ids.size();
+    ids.resize(at + size_);
+    uint32_t* out = ids.data() + at;
+    forEach([&out](uint32_t id) { *out++ = id; });
+}
+
+void FileList::insert(uint32_t id) {
+    if (empty() || id > last()) return append(id);
+    if (holdsIds()) {
+        const auto at = static_cast<size_t>(std::lower_bound(begin(), end(), id) - begin());
+        if (data()[at] == id) return;
+        if (size_ == capacity_) reserve(RoomAfter(capacity_));
+        std::copy_backward(begin() + at, end(), end() + 1);
+        data()[at] = id;
+        ++size_;
+        return;
+    }
+    if (isBitmap()) {  // (a bit below the last one's)
+        uint32_t& word = held_.block[id / 32 + 1];
+        const uint32_t bit = uint32_t(1) << (id % 32);
+        size_ += !(word & bit);
+        word |= bit;
+        return;
+    }
+    // Packed: below the last id, so among the high halves there are.
+    const uint32_t high = id >> 16;
+    const auto low = static_cast<uint16_t>(id & 0xffff);
+    const uint32_t* ends = held_.block + 1;
+    const Low* lows = LowsOf(held_.block);
+    const uint32_t from = high ? ends[high - 1] : 0;
+    const auto at = static_cast<uint32_t>(std::lower_bound(lows + from, lows + ends[high], low) - lows);
+    if (at < ends[high] && lows[at] == low) return;
+    roomForPacked(id);
+    uint32_t* block = held_.block;
+    Low* moved = LowsOf(block);
+    std::memmove(moved + at + 1, moved + at, (size_ - at) * sizeof(uint16_t));
+    moved[at] = low;
+    for (uint32_t h = high; h < block[0]; ++h) ++block[1 + h];
+    ++size_;
+}
+
+void FileList::keepHeld(std::vector<uint32_t>& ids) const {
+    size_t kept = 0;
+    if (holdsIds()) {
+        // Each found from where the last one was, the rest cut once this list ends.
+        const uint32_t* from = begin();
+        for (uint32_t id : ids) {
+            from = std::lower_bound(from, end(), id);
+            if (from == end()) break;
+            if (*from == id) ids[kept++] = id;
+        }
+    } else if (isPacked()) {
+        // The same within the ids of each high half.
+        const uint32_t* block = held_.block;
+        const Low* lows = LowsOf(block);
+        uint32_t high = UINT32_MAX, from = 0, to = 0;
+        for (uint32_t id : ids) {
+            if (id >> 16 != high) {
+                high = id >> 16;
+                if (high >= block[0]) break;
+                from = high ? block[high] : 0;
+                to = block[1 + high];
+            }
+            from = static_cast<uint32_t>(std::lower_bound(lows + from, lows + to, uint16_t(id & 0xffff)) - lows);
+            if (from < to && lows[from] == (id & 0xffff)) ids[kept++] = id;
+        }
+    } else {
+        const uint32_t* bits = held_.block;
+        for (uint32_t id : ids)
+            if (id / 32 + 1 <= bits[0] && (bits[id / 32 + 1] >> (id % 32) & 1)) ids[kept++] = id;
+    }
+    ids.resize(kept);
 }

@@ -78,6 +78,11 @@ public:
     // Renumbers the ids: newId[old] is the new id (in the same order as the
     // old ones), or UINT32_MAX for one that is gone.
     void renumber(const std::vector<uint32_t>& newId);
+    // Adds an id wherever it belongs (nothing, when it is held): seldom,
+    // since it moves the ids after it.
+    void insert(uint32_t id);
+    // Keeps those of `ids` (ascending) that are held here.
+    void keepHeld(std::vector<uint32_t>& ids) const;
 
     // As ids only:
     size_t capacity() const { return capacity_; }
@@ -168,6 +173,8 @@ private:
     void reform(uint32_t flags);
     void build(const std::vector<uint32_t>& ids, uint32_t flags);
     void appendPacked(uint32_t id);
+    // Room in the packed form for one id more.
+    void roomForPacked(uint32_t id);
     void appendToBitmap(uint32_t id);
 
     union Held {

@@ -28,6 +28,7 @@ uint32_t InternedStrings::acquire(std::string_view raw, uint64_t hash) {
         if (const auto number = NumberId(raw)) return *number;
     uint32_t id = index_.find(hash, [&](uint32_t e) { return this->raw(stored_[e]) == raw; });
     if (id == IdHashSet::kNone) {
+        if (raw.size() >= (size_t(1) << 20)) throw std::length_error("value too long");
         if (free_.empty()) {
             if (stored_.size() >= kNumberId) throw std::length_error("too many values");
             id = static_cast<uint32_t>(stored_.size());
@@ -43,11 +44,11 @@ uint32_t InternedStrings::acquire(std::string_view raw, uint64_t hash) {
             FoldForSearchInto(raw, keyScratch_);
             e.foldsToItself = keyScratch_ == raw;
             e.pairs = BytePairSignature(keyScratch_);
-            e.first = FoldedFirstChar(raw);
+            e.first = std::min<uint32_t>(FoldedFirstChar(raw), kFarFirst);
         } else {
             e.number = ParseDecimal(raw).value_or(kNoNumber);
         }
-        e.form = kNoForm;
+        e.keyAt = kNoKey;
         stored_[id] = e;
         index_.insert(hash, id);
     }
@@ -62,65 +63,57 @@ std::string_view InternedStrings::folded(uint32_t id, std::string& room) const {
     return room;
 }
 
-void InternedStrings::release(uint32_t id) {
-    if (IsNumber(id)) return;
+char32_t InternedStrings::farFirstChar(const Stored& e) const {
+    return FoldedFirstChar(raw(e));
+}
+
+bool InternedStrings::letGo(uint32_t id, uint32_t& next) {
+    next = IdHashSet::kNone;
+    if (IsNumber(id)) return false;
     Stored& e = stored_[id];
-    if (--e.refs > 0) return;
+    if (--e.refs > 0) return false;
     index_.erase(HashBytes(raw(e)), id);
     garbage_ += e.rawLength;
-    if (searchable_) {
-        if (e.form != kNoForm) {
-            garbage_ += key(e).size() + 1;
-            if (e.form != kShortKeyForm) releaseForm(id);
+    if (searchable_ && e.keyAt != kNoKey) {
+        garbage_ += key(e).size() + 1;
+        if (e.hasTwin) {
+            next = formOf(e, id);
+            garbage_ += sizeof next;
         }
     }
     e = Stored{};
     free_.push_back(id);
     packIfWasteful();
+    return true;
 }
 
 InternedStrings::Order InternedStrings::ordered(uint32_t id) {
-    if (stored_[id].form == kNoForm) {
-        AlphabeticalKeyInto(raw(stored_[id]), keyScratch_);
-        const bool isShort = keyScratch_.size() < kShortKey;
-        keyScratch_.push_back('\0');
-        const uint32_t at = keep(keyScratch_);
-        stored_[id].keyAt = at;
-        stored_[id].form = isShort ? kShortKeyForm : acquireForm(id);
-    }
+    if (stored_[id].keyAt == kNoKey) order(id, true);
     const Stored& e = stored_[id];
-    return {BytesAt(blocks_, e.keyAt), e.form};
+    return {BytesAt(blocks_, e.keyAt), formOf(e, id)};
 }
 
-uint32_t InternedStrings::acquireForm(uint32_t id) {
-    const std::string_view key = this->key(stored_[id]);
-    const uint64_t hash = HashBytes(key);
-    const uint32_t finder = formIndex_.find(hash, [&](uint32_t e) { return this->key(stored_[e]) == key; });
-    if (finder != IdHashSet::kNone) {
-        const uint32_t form = stored_[finder].form;
-        ++forms_[form].refs;
-        return form;
+void InternedStrings::order(uint32_t id, bool twinned) {
+    // The value as a title, if that is another value held, with its key.
+    uint32_t other = IdHashSet::kNone;
+    if (twinned) {
+        AsTitleInto(raw(stored_[id]), titleScratch_);
+        if (titleScratch_ != raw(stored_[id]))
+            other = index_.find(HashBytes(titleScratch_), [&](uint32_t e) { return raw(stored_[e]) == titleScratch_; });
     }
-    uint32_t form;
-    if (freeForms_.empty()) {
-        form = static_cast<uint32_t>(forms_.size());
-        forms_.emplace_back();
-    } else {
-        form = freeForms_.back();
-        freeForms_.pop_back();
+    if (other != IdHashSet::kNone && stored_[other].keyAt == kNoKey) order(other, false);
+    AlphabeticalKeyInto(raw(stored_[id]), keyScratch_);
+    uint32_t twin = IdHashSet::kNone;
+    if (other != IdHashSet::kNone && key(stored_[other]) == keyScratch_) {
+        twin = formOf(stored_[other], other);
+        ++stored_[twin].refs;
+        keyScratch_.insert(0, reinterpret_cast<const char*>(&twin), sizeof twin);
     }
-    forms_[form] = {1, id};
-    formIndex_.insert(hash, id);
-    return form;
-}
-
-void InternedStrings::releaseForm(uint32_t id) {
-    Form& form = forms_[stored_[id].form];
-    if (form.finder == id) {
-        formIndex_.erase(HashBytes(key(stored_[id])), id);
-        form.finder = IdHashSet::kNone;
-    }
-    if (--form.refs == 0) freeForms_.push_back(stored_[id].form);
+    keyScratch_.push_back('\0');
+    const uint32_t at = keep(keyScratch_);
+    Stored& e = stored_[id];
+    e.hasTwin = twin != IdHashSet::kNone;
+    e.keyAt = e.hasTwin ? at + static_cast<uint32_t>(sizeof twin) : at;
 }
 
 namespace {
@@ -159,10 +152,9 @@ void InternedStrings::packIfWasteful() {
     for (Stored& e : stored_) {
         if (e.refs == 0) continue;
         e.rawAt = keep(TextAt(old, e.rawAt, e.rawLength));
-        if (!searchable_) continue;
-        if (e.form != kNoForm) {
-            const std::string_view key = BytesAt(old, e.keyAt);  // (to the zero byte)
-            e.keyAt = keep(std::string_view(key.data(), key.size() + 1));
-        }
+        if (!searchable_ || e.keyAt == kNoKey) continue;
+        const std::string_view key = BytesAt(old, e.keyAt);    // (to the zero byte)
+        const size_t twin = e.hasTwin ? sizeof(uint32_t) : 0;  // (kept before it)
+        e.keyAt = keep(std::string_view(key.data() - twin, twin + key.size() + 1)) + static_cast<uint32_t>(twin);
     }
 }

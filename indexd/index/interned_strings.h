@@ -1,21 +1,28 @@
 #pragma once
 // The values of the shared files, each distinct one stored once and counted:
 // many users share the same artists, albums, songs, years and hosts. A
-// searchable value also keeps its folded first character (text/search_fold.h)
-// and the byte pairs of its folded text (byte_pair_signature.h); the folded
-// text itself is made when asked for (kept, at millions of distinct titles
-// it was some forty bytes a file, while a search folds only the texts of the
-// files it checks that may hold its words, once each), and, once asked for (artists and songs, not
-// albums), its alphabetical key (text/alphabetical_order.h) and its form:
-// the values of one key have one form, and those of keys shorter than
-// kShortKey bytes share one, since their order tells them apart by those
-// bytes alone (a form is a slot and a hash slot: at millions of distinct
-// titles tens of bytes a file). A number value keeps what it reads
-// as. The texts lie one after another in blocks of their own (no allocation
-// of each), packed again once
-// half their bytes are those of values no longer used. An entry names its
-// texts by 32-bit places in those blocks, so that it is 32 bytes: two to a
-// cache line, and never across two.
+// searchable value also keeps the byte pairs of its folded text
+// (byte_pair_signature.h) and, in ten bits, its folded first character
+// (nearly all are below U+03FF; the others are found from the text when a
+// search by first letters asks); the folded text itself is made when asked
+// for (kept, at millions of distinct titles it was some forty bytes a file,
+// while a search folds only the texts of the files it checks that may hold
+// its words, once each). Once asked for (artists and songs, not
+// albums), it keeps its alphabetical key (text/alphabetical_order.h) and
+// its form, by which the order knows two values alike without reading
+// their keys: its own id, or, where the value as a title (the way most
+// tags are typed) is another value held with the same key, that one's
+// form, which its values then keep held. So the texts typed in capitals,
+// in small letters or in another code page mostly share a form with their
+// title; where not, only the keys tell. (A table of the values by their
+// keys, which would find every alike one, was some thirty bytes a file at
+// millions of distinct titles.) A number value keeps what it reads as.
+//
+// The texts lie one after another in blocks of their own (no allocation of
+// each), packed again once half their bytes are those of values no longer
+// used. An entry names its texts by 32-bit places in those blocks, so that
+// it is 24 bytes (at millions of distinct titles each byte of it is two a
+// file).
 //
 // A value that is not searched and reads as a plain number below 2^31 - 1,
 // written as the number is written (no leading zero), is not stored at all:
@@ -24,6 +31,7 @@
 // probe, an entry and a text of its own.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,13 +50,7 @@ public:
         std::string_view raw;
         uint64_t number;
         uint32_t refs;
-        char32_t first;  // folded first character, searchable values only
-        uint32_t form;   // searchable values only, once ordered; else kNoForm
     };
-    static constexpr uint32_t kNoForm = UINT32_MAX;
-    // The form of every key shorter than this.
-    static constexpr size_t kShortKey = 16;
-    static constexpr uint32_t kShortKeyForm = UINT32_MAX - 1;
     static constexpr uint64_t kNoNumber = UINT64_MAX;
     static constexpr uint32_t kNumberId = uint32_t(1) << 31;
     static bool IsNumber(uint32_t id) { return (id & kNumberId) && id != IdHashSet::kNone; }  // (no number is kNone)
@@ -75,32 +77,55 @@ public:
     // (prefetchEntry gives the entry it asked for, which prefetchText takes.)
     uint32_t prefetchEntry(uint64_t hash) const {
         const uint32_t id = index_.likely(hash);
-        if (id != IdHashSet::kNone) AskCache(&stored_[id]);
+        if (id != IdHashSet::kNone) askForEntry(id);
         return id;
     }
     void prefetchText(uint32_t likely) const {
         if (likely == IdHashSet::kNone) return;
         const Stored& e = stored_[likely];
         AskCache(raw(e).data());
-        if (searchable_ && e.form != kNoForm) AskCache(BytesAt(blocks_, e.keyAt));
+        if (searchable_ && e.keyAt != kNoKey) AskCache(BytesAt(blocks_, e.keyAt));
     }
-    void release(uint32_t id);
+    // Asks the cache for a stored value's entry (which may lie across two lines).
+    void askForEntry(uint32_t id) const {
+        const char* entry = reinterpret_cast<const char*>(&stored_[id]);
+        AskCache(entry);
+        AskCache(entry + sizeof(Stored) - 1);
+    }
+    // Lets a reference go; each value no longer held is told to gone(id):
+    // the value, and the form it held a reference to.
+    template <class Gone>
+    void release(uint32_t id, Gone&& gone) {
+        for (uint32_t next = id; next != IdHashSet::kNone;) {
+            const uint32_t at = next;
+            if (!letGo(at, next)) return;
+            gone(at);
+        }
+    }
+    void release(uint32_t id) {
+        release(id, [](uint32_t) {});
+    }
 
-    // A searchable value's place in the alphabetical order: its key and its
-    // form, found the first time they are asked for.
+    // A searchable value's place in the alphabetical order, found the first
+    // time it is asked for: values of one form have one key (values of two
+    // forms may too: then their keys tell).
     struct Order {
         const char* key;  // to a zero byte (its first bytes are read most: no length is taken)
         uint32_t form;
     };
     Order ordered(uint32_t id);
-    // The key of a value ordered before.
-    std::string_view key(uint32_t id) const { return key(stored_[id]); }
+    // The key of a value ordered before (to its zero byte: two are compared by strcmp).
+    const char* key(uint32_t id) const { return BytesAt(blocks_, stored_[id].keyAt); }
 
     // A stored value (not one held as its number).
     Entry operator[](uint32_t id) const {
         const Stored& e = stored_[id];
-        return {raw(e), searchable_ ? kNoNumber : e.number, e.refs, searchable_ ? static_cast<char32_t>(e.first) : 0,
-                searchable_ ? e.form : 0};
+        return {raw(e), searchable_ ? kNoNumber : e.number, e.refs};
+    }
+    // A searchable value's folded first character (text/search_fold.h).
+    char32_t firstChar(uint32_t id) const {
+        const Stored& e = stored_[id];
+        return e.first != kFarFirst ? static_cast<char32_t>(e.first) : farFirstChar(e);
     }
     // A searchable value's folded text: the text itself when folding
     // changes nothing, else folded into `room`.
@@ -121,19 +146,26 @@ public:
 private:
     // An entry: its texts by their places in the blocks (kept); a value
     // that is not searched keeps what it reads as where a searched one
-    // keeps whether folding changes its text.
-    struct alignas(32) Stored {
-        uint32_t rawAt, rawLength, refs;
-        uint32_t form;  // searchable values only, once ordered
+    // keeps the byte pairs of its folded text. (Three to 72 bytes, so one
+    // in three lies across two cache lines, both of which the batch asks
+    // for: it took as long as with entries of 32 bytes, two to a line.)
+    struct Stored {
+        uint32_t rawAt;
+        uint32_t rawLength : 20;     // (no line of a session or a link to a server is as long)
+        uint32_t foldsToItself : 1;  // searchable values: folding changes nothing
+        uint32_t hasTwin : 1;        // its form is another value's, kept before its key
+        uint32_t first : 10;         // searchable values: the folded first character, or kFarFirst
+        uint32_t refs;               // (a form's: also one for each value of it that it is not)
+        uint32_t keyAt;              // the alphabetical key and a zero byte after it, once ordered; else kNoKey
         union {
             uint64_t pairs;   // searchable values: of the folded text
             uint64_t number;  // the others
         };
-        uint32_t first : 31;         // searchable values only
-        uint32_t foldsToItself : 1;  // searchable values: folding changes nothing
-        uint32_t keyAt;              // the alphabetical key and a zero byte after it, once ordered
     };
-    static_assert(sizeof(Stored) == 32);
+    static_assert(sizeof(Stored) == 24);
+    static constexpr uint32_t kFarFirst = (1u << 10) - 1;  // a first character at or past this
+    // (No key begins at a block's last byte: it has a zero byte after it.)
+    static constexpr uint32_t kNoKey = UINT32_MAX;
     // Where a text is kept: the block (from the 18th bit on) and the place in it.
     static constexpr unsigned kBlockBits = 18;
     // (An empty text is kept nowhere.)
@@ -145,25 +177,26 @@ private:
     }
     std::string_view raw(const Stored& e) const { return TextAt(blocks_, e.rawAt, e.rawLength); }
     std::string_view key(const Stored& e) const { return BytesAt(blocks_, e.keyAt); }  // (to the zero byte)
+    uint32_t formOf(const Stored& e, uint32_t id) const {
+        if (!e.hasTwin) return id;
+        uint32_t twin;
+        std::memcpy(&twin, BytesAt(blocks_, e.keyAt) - sizeof twin, sizeof twin);
+        return twin;
+    }
+    char32_t farFirstChar(const Stored& e) const;
+    // Gives a value its key, and its form when `twinned` (else its own).
+    void order(uint32_t id, bool twinned);
+    // Takes a reference away; whether that was the last (the form it held then in next, else kNone).
+    bool letGo(uint32_t id, uint32_t& next);
     // Keeps the bytes; where they are kept.
     uint32_t keep(std::string_view bytes);
     void packIfWasteful();
-    // The form of a value just given its key (taking a reference to it), and letting it go.
-    uint32_t acquireForm(uint32_t id);
-    void releaseForm(uint32_t id);
 
     bool searchable_;
     MappedTable<Stored> stored_;
     std::vector<uint32_t> free_;
     IdHashSet index_;
-    struct Form {
-        uint32_t refs;
-        uint32_t finder;  // the value through which new ones find it; kNone once that went
-    };
-    std::vector<Form> forms_;
-    std::vector<uint32_t> freeForms_;
-    IdHashSet formIndex_;  // by the key's hash: the forms' finders
-    std::string keyScratch_;
+    std::string keyScratch_, titleScratch_;
     std::vector<std::unique_ptr<char[]>> blocks_;
     uint32_t at_ = 0;  // the free bytes of the last block
     size_t left_ = 0;

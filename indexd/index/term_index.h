@@ -18,7 +18,8 @@
 //
 // Files are only ever appended (ids grow); a file that is gone stays in its
 // lists until the owner renumbers the files (compact), so readers skip ids
-// that are no longer alive.
+// that are no longer alive. The lists of files, and those of terms by
+// gram, take the smallest of three forms as they grow (file_list.h).
 
 #include <algorithm>
 #include <cstdint>

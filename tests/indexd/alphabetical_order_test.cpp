@@ -77,4 +77,29 @@ TEST(AlphabeticalOrder, TextsAlikeButForLetterCaseOrCodePageHaveOneKey) {
     }
 }
 
+TEST(AlphabeticalOrder, ATextAsATitleIsUtf8WithACapitalBeginningEachWordAndKeepsItsKey) {
+    struct Case {
+        const char* text;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"ŽALVARINIS VAKARAS", "Žalvarinis Vakaras"},
+        {"žalvarinis vakaras", "Žalvarinis Vakaras"},
+        {"Žalvarinis Vakaras", "Žalvarinis Vakaras"},
+        {"\xDE"
+         "ALVARINIS VAKARAS",
+         "Žalvarinis Vakaras"},  // Windows-1257
+        {"the rolling stones", "The Rolling Stones"},
+        {"AC/DC  live", "Ac/dc  Live"},
+        {"ąžuolas", "Ąžuolas"},
+        {"", ""},
+    };
+    std::string title;
+    for (const Case& c : cases) {
+        AsTitleInto(c.text, title);
+        EXPECT_EQ(title, c.title) << c.text;
+        EXPECT_EQ(AlphabeticalKey(title), AlphabeticalKey(c.text)) << c.text;
+    }
+}
+
 }  // namespace

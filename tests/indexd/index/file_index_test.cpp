@@ -293,6 +293,36 @@ TEST(FileIndex, ATextThatStaysFindsNewFilesAfterTheVocabularyIsMadeAnew) {
     EXPECT_EQ(both.index.search(*all).size(), 2u);
 }
 
+TEST(FileIndex, ATitleHeldByTheSameTextInCapitalsLeavesNoTraceOnceBothAreGone) {
+    // A text typed in capitals keeps its title held (they share a form in
+    // the order) after the title's files went; when it goes too, so does
+    // the title, and the texts that come next, which may have its number,
+    // are found by their own words.
+    Both both(size_t(1) << 16, {});
+    auto file = [](const std::string& artist, const std::string& song, const std::string& album) {
+        SharedFile f;
+        f.host = "ftp.example";
+        f.artist = artist;
+        f.song = song;
+        f.album = album;
+        f.file = song + ".mp3";
+        return f;
+    };
+    both.logIn("title");
+    both.post("title", {file("Naktis Prie Jūros", "Žalia Daina", "Rinkinys")}, true);
+    both.logIn("capitals");
+    both.post("capitals", {file("NAKTIS PRIE JŪROS", "ŽALIA DAINA", "RINKINYS")}, true);
+    both.logOut("title");
+    both.logOut("capitals");
+    both.logIn("newcomer");
+    both.post("newcomer", {file("Vienas", "Du", "Trys"), file("Keturi", "Penki", "Šeši")}, true);
+    for (const char* text : {"naktis", "žalia", "rinkinys", "vienas", "du", "trys", "keturi", "penki", "šeši"}) {
+        const auto q = SearchQuery::Parse(std::string("230 SEARCH|") + text + "|NONE|NONE|NONE|NONE|NONE|50|NONE|x|");
+        ASSERT_TRUE(q);
+        EXPECT_EQ(Answer(both.index.search(*q)), Answer(both.plain.search(*q))) << text;
+    }
+}
+
 TEST(FileIndex, AFolderOfFilesAlikeKeepsItsValuesThroughRenewalsAndLeaving) {
     // Files one after another share values (a folder: one artist, album,
     // year); a name listed again right after itself takes the new values,
@@ -499,10 +529,40 @@ TEST(FileIndex, TextsThatBeginAlikeAreInTheScansOrder) {
     }
     const auto all = SearchQuery::Parse("230 SEARCH|NONE|NONE|NONE|NONE|NONE|NONE|200|NONE|x|");
     const auto some = SearchQuery::Parse("230 SEARCH|ston|NONE|NONE|NONE|NONE|NONE|200|NONE|x|");
-    for (const auto& q : {all, some}) {
-        ASSERT_TRUE(q);
-        const std::vector<std::string> answer = Answer(both.plain.search(*q));
-        EXPECT_GT(answer.size(), texts.size());
-        EXPECT_EQ(Answer(both.index.search(*q)), answer);
-    }
+    auto expectTheScansOrder = [&] {
+        for (const auto& q : {all, some}) {
+            ASSERT_TRUE(q);
+            const std::vector<std::string> answer = Answer(both.plain.search(*q));
+            EXPECT_GT(answer.size(), texts.size());
+            EXPECT_EQ(Answer(both.index.search(*q)), answer);
+        }
+    };
+    expectTheScansOrder();
+    // Files typed in capitals stay while every other file of their texts
+    // goes, and new texts come meanwhile.
+    auto files = [&](const std::string& prefix, auto&& typed) {
+        std::vector<SharedFile> list;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            SharedFile f;
+            f.host = "ftp.example";
+            f.artist = typed(texts[i]);
+            f.song = typed(texts[(i * 3 + 1) % texts.size()]);
+            f.file = prefix + std::to_string(i) + ".mp3";
+            list.push_back(f);
+        }
+        return list;
+    };
+    both.logIn("capitals");
+    both.post("capitals",
+              files("c",
+                    [](std::string text) {
+                        for (char& c : text)
+                            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+                        return text;
+                    }),
+              true);
+    for (int u = 0; u < 3; ++u) both.logOut("user" + std::to_string(u));
+    both.logIn("newcomer");
+    both.post("newcomer", files("n", [](const std::string& text) { return text + " Ir Kiti"; }), true);
+    expectTheScansOrder();
 }

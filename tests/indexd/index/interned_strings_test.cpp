@@ -53,9 +53,10 @@ TEST(InternedStrings, ValuesReadAsTheyCameAfterMostHaveGoneAndTheRestArePacked) 
         std::string room;
         if (i % 2 == 0) {
             EXPECT_EQ(texts.folded(ids[i], room), "zalvarinis dainius " + std::to_string(i));
-            EXPECT_EQ(e.first, U'z');
+            EXPECT_EQ(texts.firstChar(ids[i]), U'z');
         } else {
             EXPECT_EQ(texts.folded(ids[i], room), Text(i));
+            EXPECT_EQ(texts.firstChar(ids[i]), Text(i)[0] == 'x' ? U'x' : U'l');
         }
         if (i % 3 == 0) {
             EXPECT_EQ(texts.key(ids[i]), AlphabeticalKey(Text(i)));
@@ -71,58 +72,80 @@ TEST(InternedStrings, ValuesReadAsTheyCameAfterMostHaveGoneAndTheRestArePacked) 
     EXPECT_EQ(texts.folded(fresh, room), "nauja daina");
     const uint32_t plainOne = texts.acquire("nauja daina");
     EXPECT_EQ(texts.folded(plainOne, room), "nauja daina");
+    // First characters near and far in Unicode, and none.
+    for (const auto& [text, first] : {std::pair<const char*, char32_t>{"Ąžuolas", U'a'},
+                                      {"Šarūnas", U's'},
+                                      {"Юрий", U'ю'},
+                                      {"ΏΔΗ", U'ω'},
+                                      {"\xDE"
+                                       "emyna",
+                                       U'z'},
+                                      {"", 0}})
+        EXPECT_EQ(texts.firstChar(texts.acquire(text)), first) << text;
 }
 
-// The order of files tells texts alike in the alphabet by their forms:
-// equal forms must mean equal keys, however values come and go (keys too
-// short to need a form share one, and differ within their first bytes).
-TEST(InternedStrings, ValuesAlikeInTheAlphabetShareAFormAndAFormIsNeverAnotherKeys) {
+// The order of files reads the keys, and knows texts alike without them
+// by their forms: those typed in capitals, in small letters or in the
+// Baltic code page take their title's, which stays held as long as they
+// do, so that no other text takes its id meanwhile.
+TEST(InternedStrings, TextsTypedInAnotherCaseOrCodePageShareTheirTitlesFormWhileItIsHeld) {
     InternedStrings texts(true);
-    const uint32_t upper = texts.acquire("ŽALVARINIS VAKARAS"), title = texts.acquire("Žalvarinis Vakaras");
-    const uint32_t other = texts.acquire("Naktis Prie Jūros"), plain = texts.acquire("Zalvarinis Vakaras");
-    const uint32_t album = texts.acquire("Albumas");
-    EXPECT_EQ(texts.ordered(upper).form, texts.ordered(title).form);
-    EXPECT_EQ(texts.key(upper), texts.key(title));
-    EXPECT_NE(texts.ordered(upper).form, texts.ordered(other).form);
+    const uint32_t title = texts.acquire("Žalvarinis Vakaras");
+    const uint32_t capitals = texts.acquire("ŽALVARINIS VAKARAS");
+    const uint32_t codePage = texts.acquire(
+        "\xDE"
+        "alvarinis Vakaras");  // the title in Windows-1257
+    const uint32_t plain = texts.acquire("Zalvarinis Vakaras"), other = texts.acquire("Naktis Prie Jūros");
+    const uint32_t lonely = texts.acquire("NAKTIS BE JŪROS");  // its title is no value held
+    const std::string titleKey = AlphabeticalKey("Žalvarinis Vakaras");
+    EXPECT_EQ(texts.ordered(title).key, titleKey);
+    EXPECT_EQ(texts.ordered(title).form, title);
+    for (const uint32_t alike : {capitals, codePage}) {
+        EXPECT_EQ(texts.ordered(alike).key, titleKey);
+        EXPECT_EQ(texts.ordered(alike).form, title);
+    }
     // Z and Ž are letters of their own in the order, though the search folds them alike.
-    EXPECT_NE(texts.ordered(plain).form, texts[title].form);
+    EXPECT_EQ(texts.ordered(plain).key, AlphabeticalKey("Zalvarinis Vakaras"));
     std::string room, room2;
     EXPECT_EQ(texts.folded(plain, room), texts.folded(title, room2));
-    EXPECT_EQ(texts[album].form, InternedStrings::kNoForm);  // never asked for
-    for (const uint32_t id : {upper, other, plain}) EXPECT_NE(texts[id].form, InternedStrings::kShortKeyForm);
-    // The first of the two goes: the other keeps the form, and no new text takes it.
-    texts.release(upper);
-    const uint32_t stays = texts[title].form;
-    for (int i = 0; i < 1000; ++i) {
-        const uint32_t id = texts.acquire("ilga daina numeris " + std::to_string(i));
-        EXPECT_NE(texts.ordered(id).form, stays);
-        if (i % 2) texts.release(id);
-    }
-    // One that comes now and is alike may have a form of its own, but never a text's that differs.
-    const uint32_t lower = texts.acquire("žalvarinis vakaras");
-    EXPECT_NE(texts.ordered(lower).form, texts[other].form);
-    EXPECT_EQ(texts.key(lower), texts.key(title));
-    // Once every value of a form is gone, the form may serve another text.
-    texts.release(title);
-    texts.release(lower);
-    const uint32_t next = texts.acquire("NAKTIS PRIE JŪROS");
-    EXPECT_EQ(texts.ordered(next).form, texts[other].form);
-}
+    for (const uint32_t own : {plain, other, lonely}) EXPECT_EQ(texts.ordered(own).form, own);
 
-// Short keys share a form: two of them differ within their first
-// kShortKey bytes, where the order reads them.
-TEST(InternedStrings, ShortKeysShareAFormAndDifferWithinTheirFirstBytes) {
-    InternedStrings texts(true);
-    const char* const shortOnes[] = {"Naktis", "NAKTIS", "Diena", "Žemė", "Zeme", "ab"};
-    for (const char* text : shortOnes) {
-        const uint32_t id = texts.acquire(text);
-        EXPECT_EQ(texts.ordered(id).form, InternedStrings::kShortKeyForm) << text;
-        EXPECT_LT(texts.key(id).size(), InternedStrings::kShortKey) << text;
-        EXPECT_EQ(texts.key(id), AlphabeticalKey(text)) << text;
+    // The title's files go; many texts come and most go, with keys and
+    // without (the blocks are packed again): none takes the title's id.
+    std::vector<uint32_t> gone;
+    auto noteGone = [&](uint32_t id) { gone.push_back(id); };
+    texts.release(title, noteGone);
+    EXPECT_TRUE(gone.empty());
+    for (int i = 0; i < 200000; ++i) {
+        const uint32_t id = texts.acquire("ilga daina numeris " + std::to_string(i));
+        EXPECT_NE(id, title);
+        if (i % 2 == 0) texts.ordered(id);
+        if (i % 1000) texts.release(id, noteGone);
     }
-    const uint32_t longer = texts.acquire("Naktis prie jūros ir kalnų");
-    EXPECT_NE(texts.ordered(longer).form, InternedStrings::kShortKeyForm);
-    EXPECT_GE(texts.key(longer).size(), InternedStrings::kShortKey);
+    EXPECT_EQ(gone.size(), size_t(200000 - 200));
+    for (const uint32_t alike : {capitals, codePage}) {
+        EXPECT_EQ(texts.key(alike), titleKey);
+        EXPECT_EQ(texts.ordered(alike).form, title);
+    }
+    EXPECT_EQ(texts.key(other), AlphabeticalKey("Naktis Prie Jūros"));
+    EXPECT_EQ(texts.key(lonely), AlphabeticalKey("NAKTIS BE JŪROS"));
+    for (int i = 0; i < 200000; i += 1000) {  // (those that stayed)
+        const std::string text = "ilga daina numeris " + std::to_string(i);
+        EXPECT_EQ(texts.key(texts.acquire(text)), AlphabeticalKey(text)) << text;
+    }
+    // One typed in small letters now finds the title, still held.
+    const uint32_t small = texts.acquire("žalvarinis vakaras");
+    EXPECT_EQ(texts.ordered(small).form, title);
+    EXPECT_EQ(texts.acquire("Žalvarinis Vakaras"), title);
+    texts.release(title);
+
+    // The title goes with the last of them.
+    gone.clear();
+    for (const uint32_t alike : {capitals, codePage, small}) texts.release(alike, noteGone);
+    EXPECT_EQ(gone, (std::vector<uint32_t>{capitals, codePage, small, title}));
+    const uint32_t again = texts.acquire("Žalvarinis Vakaras");
+    EXPECT_EQ(texts.ordered(again).form, again);
+    EXPECT_EQ(texts.ordered(again).key, titleKey);
 }
 
 }  // namespace
