@@ -136,7 +136,7 @@ private:
     // The room of the block for at least this many words, and the room a
     // block of this many words full grows to.
     static size_t RoomFor(size_t words);
-    static size_t RoomAfter(size_t words) { return words < 8 ? 8 : RoomFor(words + 1); }
+    static size_t RoomAfter(size_t words) { return words < 4 ? 4 : RoomFor(words + 1); }
     bool inPlace() const { return capacity_ <= kInPlace; }
     uint32_t room() const { return capacity_ & ~(kBitmap | kPacked); }
     // The ids to a room of `room` (in place when that is enough).

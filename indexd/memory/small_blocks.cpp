@@ -9,8 +9,8 @@
 namespace {
 
 constexpr size_t kSlab = size_t{2} << 20;
-constexpr size_t kSmallest = 32;
-constexpr size_t kClasses = 1 + 4 * 11;  // 32 bytes, then four steps in each doubling up to 64 KiB
+constexpr size_t kSmallest = 16;         // (a list of three or four ids)
+constexpr size_t kClasses = 2 + 4 * 11;  // 16 and 32 bytes, then four steps in each doubling up to 64 KiB
 
 struct FreeBlock {
     FreeBlock* next;
@@ -43,14 +43,15 @@ char* NewSlab() {
 
 size_t SmallBlockPool::ClassOf(size_t bytes) {
     if (bytes <= kSmallest) return 0;
+    if (bytes <= 2 * kSmallest) return 1;
     const int top = 63 - __builtin_clzll(bytes - 1);  // 2^top <= bytes - 1 < 2^(top + 1)
     const size_t step = ((bytes - 1) >> (top - 2)) & 3;
-    return static_cast<size_t>(top - 5) * 4 + step + 1;
+    return static_cast<size_t>(top - 5) * 4 + step + 2;
 }
 
 size_t SmallBlockPool::BytesOf(size_t sizeClass) {
-    if (sizeClass == 0) return kSmallest;
-    const size_t top = (sizeClass - 1) / 4 + 5, step = (sizeClass - 1) % 4;
+    if (sizeClass <= 1) return kSmallest << sizeClass;
+    const size_t top = (sizeClass - 2) / 4 + 5, step = (sizeClass - 2) % 4;
     return (size_t{1} << top) + (step + 1) * (size_t{1} << (top - 2));
 }
 

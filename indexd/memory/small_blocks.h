@@ -3,9 +3,11 @@
 // (the chunks of the order, the file lists of the terms): blocks of up to
 // 64 KiB are cut from 2 MiB slabs in 2 MiB pages, so that reaching one
 // rarely misses the address cache (TLB) besides the data cache, as the heap's
-// small pages do. Sizes come in four steps a doubling (so a vector that
-// doubles is cut to size and one cut to fit wastes at most a fifth); a freed
-// block waits for the next of its size. Larger blocks are LargePages'.
+// small pages do. Sizes come in four steps a doubling from 32 bytes on (so
+// a vector that doubles is cut to size and one cut to fit wastes at most a
+// fifth), and 16 below them (the lists of three or four files, at millions
+// of distinct titles a hundred thousand); a freed block waits for the next
+// of its size. Larger blocks are LargePages'.
 //
 // The blocks are shared by every index of the process and kept for reuse
 // (slabs are not given back): what they hold follows the catalogue. Under
