@@ -93,8 +93,11 @@ uint32_t FileIndex::add(uint32_t slot, const SharedFile& file, const uint64_t* h
     fileValues_.prefetchAppend(kAppendAhead);
     File f;
     f.owner = slot;
+    // Each ordered as it is taken, so that a new one's key follows its text (interned_strings.h).
     f.artist = take(texts_, 0, &SharedFile::artist, before, &File::artist);
+    const InternedStrings::Order artist = texts_.ordered(f.artist);
     f.song = take(texts_, 1, &SharedFile::song, before, &File::song);
+    const InternedStrings::Order song = texts_.ordered(f.song);
     f.album = take(texts_, 2, &SharedFile::album, before, &File::album);
     ValueSets::Set set;
     set.host = take(values_, 3, &SharedFile::host, setBefore, &ValueSets::Set::host);
@@ -104,7 +107,6 @@ uint32_t FileIndex::add(uint32_t slot, const SharedFile& file, const uint64_t* h
     FileValues v;
     v.size = take(values_, 6, &SharedFile::size, valuesBefore, &FileValues::size);
     v.set = setBefore && *setBefore == set ? valueSets_.again(valuesBefore->set) : valueSets_.acquire(set);
-    const InternedStrings::Order artist = texts_.ordered(f.artist), song = texts_.ordered(f.song);
     f.artistKey = KeyOfText(artist.key);
     f.songKey = KeyOfText(song.key);
     f.artistForm = artist.form;

@@ -43,12 +43,11 @@ uint32_t InternedStrings::acquire(std::string_view raw, uint64_t hash) {
         if (searchable_) {
             FoldForSearchInto(raw, keyScratch_);
             e.foldsToItself = keyScratch_ == raw;
-            e.pairs = BytePairSignature(keyScratch_);
+            SetWide(e, BytePairSignature(keyScratch_));
             e.first = std::min<uint32_t>(FoldedFirstChar(raw), kFarFirst);
         } else {
-            e.number = ParseDecimal(raw).value_or(kNoNumber);
+            SetWide(e, ParseDecimal(raw).value_or(kNoNumber));
         }
-        e.keyAt = kNoKey;
         stored_[id] = e;
         index_.insert(hash, id);
     }
@@ -74,7 +73,7 @@ bool InternedStrings::letGo(uint32_t id, uint32_t& next) {
     if (--e.refs > 0) return false;
     index_.erase(HashBytes(raw(e)), id);
     garbage_ += e.rawLength;
-    if (searchable_ && e.keyAt != kNoKey) {
+    if (e.hasKey) {
         garbage_ += key(e).size() + 1;
         if (e.hasTwin) {
             next = formOf(e, id);
@@ -88,9 +87,9 @@ bool InternedStrings::letGo(uint32_t id, uint32_t& next) {
 }
 
 InternedStrings::Order InternedStrings::ordered(uint32_t id) {
-    if (stored_[id].keyAt == kNoKey) order(id, true);
+    if (!stored_[id].hasKey) order(id, true);
     const Stored& e = stored_[id];
-    return {BytesAt(blocks_, e.keyAt), formOf(e, id)};
+    return {BytesAt(blocks_, KeyAt(e)), formOf(e, id)};
 }
 
 void InternedStrings::order(uint32_t id, bool twinned) {
@@ -101,7 +100,7 @@ void InternedStrings::order(uint32_t id, bool twinned) {
         if (titleScratch_ != raw(stored_[id]))
             other = index_.find(HashBytes(titleScratch_), [&](uint32_t e) { return raw(stored_[e]) == titleScratch_; });
     }
-    if (other != IdHashSet::kNone && stored_[other].keyAt == kNoKey) order(other, false);
+    if (other != IdHashSet::kNone && !stored_[other].hasKey) order(other, false);
     AlphabeticalKeyInto(raw(stored_[id]), keyScratch_);
     uint32_t twin = IdHashSet::kNone;
     if (other != IdHashSet::kNone && key(stored_[other]) == keyScratch_) {
@@ -110,14 +109,28 @@ void InternedStrings::order(uint32_t id, bool twinned) {
         keyScratch_.insert(0, reinterpret_cast<const char*>(&twin), sizeof twin);
     }
     keyScratch_.push_back('\0');
-    const uint32_t at = keep(keyScratch_);
+    // After the text where that is the last kept and the key fits in its
+    // block, else with a copy of the text.
     Stored& e = stored_[id];
+    const std::string_view raw = this->raw(e);
+    if (!raw.empty() && e.rawAt + raw.size() == at_ && keyScratch_.size() <= left_ && !OwnBlock(keyScratch_.size())) {
+        keep(keyScratch_);
+    } else {
+        joinScratch_.assign(raw);
+        joinScratch_ += keyScratch_;
+        garbage_ += raw.size();
+        e.rawAt = keep(joinScratch_);
+    }
+    e.hasKey = true;
     e.hasTwin = twin != IdHashSet::kNone;
-    e.keyAt = e.hasTwin ? at + static_cast<uint32_t>(sizeof twin) : at;
 }
 
 namespace {
 constexpr size_t kBlock = size_t(1) << 18;
+}
+
+bool InternedStrings::OwnBlock(size_t bytes) {
+    return bytes > kBlock / 4;
 }
 
 uint32_t InternedStrings::keep(std::string_view bytes) {
@@ -125,7 +138,7 @@ uint32_t InternedStrings::keep(std::string_view bytes) {
     if (bytes.empty()) return 0;
     kept_ += bytes.size();
     // A long one has a block of its own (at its start); the others share.
-    const bool own = bytes.size() > kBlock / 4;
+    const bool own = OwnBlock(bytes.size());
     if (own || left_ < bytes.size()) {
         if (blocks_.size() >= (size_t(1) << (32 - kBlockBits))) throw std::length_error("too many texts");
         blocks_.emplace_back(new char[own ? bytes.size() : kBlock]);
@@ -151,10 +164,9 @@ void InternedStrings::packIfWasteful() {
     left_ = kept_ = garbage_ = 0;
     for (Stored& e : stored_) {
         if (e.refs == 0) continue;
-        e.rawAt = keep(TextAt(old, e.rawAt, e.rawLength));
-        if (!searchable_ || e.keyAt == kNoKey) continue;
-        const std::string_view key = BytesAt(old, e.keyAt);    // (to the zero byte)
-        const size_t twin = e.hasTwin ? sizeof(uint32_t) : 0;  // (kept before it)
-        e.keyAt = keep(std::string_view(key.data() - twin, twin + key.size() + 1)) + static_cast<uint32_t>(twin);
+        // The text, and its twin's id and its key after it.
+        size_t length = e.rawLength;
+        if (e.hasKey) length = KeyAt(e) - e.rawAt + std::strlen(BytesAt(old, KeyAt(e))) + 1;
+        e.rawAt = length ? keep(std::string_view(BytesAt(old, e.rawAt), length)) : 0;
     }
 }

@@ -2,8 +2,8 @@
 // The values of the shared files, each distinct one stored once and counted:
 // many users share the same artists, albums, songs, years and hosts. A
 // searchable value also keeps the byte pairs of its folded text
-// (byte_pair_signature.h) and, in ten bits, its folded first character
-// (nearly all are below U+03FF; the others are found from the text when a
+// (byte_pair_signature.h) and, in nine bits, its folded first character
+// (nearly all are below U+01FF; the others are found from the text when a
 // search by first letters asks); the folded text itself is made when asked
 // for (kept, at millions of distinct titles it was some forty bytes a file,
 // while a search folds only the texts of the files it checks that may hold
@@ -20,9 +20,11 @@
 //
 // The texts lie one after another in blocks of their own (no allocation of
 // each), packed again once half their bytes are those of values no longer
-// used. An entry names its texts by 32-bit places in those blocks, so that
-// it is 24 bytes (at millions of distinct titles each byte of it is two a
-// file).
+// used; a value's key lies right after its text (and its twin's id, if it
+// has one: the form of another value), so that an entry names all by one
+// 32-bit place in those blocks and is 20 bytes (at millions of distinct
+// titles each byte of it is two a file). An artist's or a song's text is
+// ordered as soon as it is taken, its key then following it in the block.
 //
 // A value that is not searched and reads as a plain number below 2^31 - 1,
 // written as the number is written (no leading zero), is not stored at all:
@@ -84,7 +86,7 @@ public:
         if (likely == IdHashSet::kNone) return;
         const Stored& e = stored_[likely];
         AskCache(raw(e).data());
-        if (searchable_ && e.keyAt != kNoKey) AskCache(BytesAt(blocks_, e.keyAt));
+        if (e.hasKey) AskCache(BytesAt(blocks_, KeyAt(e)));
     }
     // Asks the cache for a stored value's entry (which may lie across two lines).
     void askForEntry(uint32_t id) const {
@@ -115,12 +117,12 @@ public:
     };
     Order ordered(uint32_t id);
     // The key of a value ordered before (to its zero byte: two are compared by strcmp).
-    const char* key(uint32_t id) const { return BytesAt(blocks_, stored_[id].keyAt); }
+    const char* key(uint32_t id) const { return BytesAt(blocks_, KeyAt(stored_[id])); }
 
     // A stored value (not one held as its number).
     Entry operator[](uint32_t id) const {
         const Stored& e = stored_[id];
-        return {raw(e), searchable_ ? kNoNumber : e.number, e.refs};
+        return {raw(e), searchable_ ? kNoNumber : Wide(e), e.refs};
     }
     // A searchable value's folded first character (text/search_fold.h).
     char32_t firstChar(uint32_t id) const {
@@ -131,41 +133,45 @@ public:
     // changes nothing, else folded into `room`.
     std::string_view folded(uint32_t id, std::string& room) const;
     // The byte pairs of a searchable value's folded text (byte_pair_signature.h).
-    uint64_t pairs(uint32_t id) const { return stored_[id].pairs; }
+    uint64_t pairs(uint32_t id) const { return Wide(stored_[id]); }
     // Any value's text, and what it reads as.
     std::string text(uint32_t id) const {
         return IsNumber(id) ? std::to_string(id & ~kNumberId) : std::string(raw(stored_[id]));
     }
     uint64_t number(uint32_t id) const {
-        return IsNumber(id) ? id & ~kNumberId : searchable_ ? kNoNumber : stored_[id].number;
+        return IsNumber(id) ? id & ~kNumberId : searchable_ ? kNoNumber : Wide(stored_[id]);
     }
     size_t distinct() const { return index_.size(); }
     // Every id of a stored value is below this.
     size_t idBound() const { return stored_.size(); }
 
 private:
-    // An entry: its texts by their places in the blocks (kept); a value
+    // An entry: its texts by their place in the blocks (kept); a value
     // that is not searched keeps what it reads as where a searched one
-    // keeps the byte pairs of its folded text. (Three to 72 bytes, so one
-    // in three lies across two cache lines, both of which the batch asks
-    // for: it took as long as with entries of 32 bytes, two to a line.)
+    // keeps the byte pairs of its folded text, in two halves (no entry
+    // aligned to eight bytes). (Three to 60 bytes, so one in four lies
+    // across two cache lines, both of which the batch asks for: entries of
+    // 24 and of 32 bytes, two to a line, took it as long.)
     struct Stored {
         uint32_t rawAt;
         uint32_t rawLength : 20;     // (no line of a session or a link to a server is as long)
         uint32_t foldsToItself : 1;  // searchable values: folding changes nothing
-        uint32_t hasTwin : 1;        // its form is another value's, kept before its key
-        uint32_t first : 10;         // searchable values: the folded first character, or kFarFirst
+        uint32_t hasKey : 1;         // ordered: the alphabetical key and a zero byte follow the text
+        uint32_t hasTwin : 1;        // its form is another value's, whose id lies between the text and the key
+        uint32_t first : 9;          // searchable values: the folded first character, or kFarFirst
         uint32_t refs;               // (a form's: also one for each value of it that it is not)
-        uint32_t keyAt;              // the alphabetical key and a zero byte after it, once ordered; else kNoKey
-        union {
-            uint64_t pairs;   // searchable values: of the folded text
-            uint64_t number;  // the others
-        };
+        uint32_t low, high;          // the byte pairs (searchable values) or the number (the others)
     };
-    static_assert(sizeof(Stored) == 24);
-    static constexpr uint32_t kFarFirst = (1u << 10) - 1;  // a first character at or past this
-    // (No key begins at a block's last byte: it has a zero byte after it.)
-    static constexpr uint32_t kNoKey = UINT32_MAX;
+    static_assert(sizeof(Stored) == 20);
+    static constexpr uint32_t kFarFirst = (1u << 9) - 1;  // a first character at or past this
+    static uint64_t Wide(const Stored& e) { return uint64_t{e.high} << 32 | e.low; }
+    static void SetWide(Stored& e, uint64_t value) {
+        e.low = static_cast<uint32_t>(value);
+        e.high = static_cast<uint32_t>(value >> 32);
+    }
+    static uint32_t KeyAt(const Stored& e) {
+        return e.rawAt + e.rawLength + (e.hasTwin ? uint32_t{sizeof(uint32_t)} : 0);
+    }
     // Where a text is kept: the block (from the 18th bit on) and the place in it.
     static constexpr unsigned kBlockBits = 18;
     // (An empty text is kept nowhere.)
@@ -176,11 +182,11 @@ private:
         return length ? std::string_view(BytesAt(blocks, at), length) : std::string_view();
     }
     std::string_view raw(const Stored& e) const { return TextAt(blocks_, e.rawAt, e.rawLength); }
-    std::string_view key(const Stored& e) const { return BytesAt(blocks_, e.keyAt); }  // (to the zero byte)
+    std::string_view key(const Stored& e) const { return BytesAt(blocks_, KeyAt(e)); }  // (to the zero byte)
     uint32_t formOf(const Stored& e, uint32_t id) const {
         if (!e.hasTwin) return id;
         uint32_t twin;
-        std::memcpy(&twin, BytesAt(blocks_, e.keyAt) - sizeof twin, sizeof twin);
+        std::memcpy(&twin, BytesAt(blocks_, e.rawAt + e.rawLength), sizeof twin);
         return twin;
     }
     char32_t farFirstChar(const Stored& e) const;
@@ -189,6 +195,7 @@ private:
     // Takes a reference away; whether that was the last (the form it held then in next, else kNone).
     bool letGo(uint32_t id, uint32_t& next);
     // Keeps the bytes; where they are kept.
+    static bool OwnBlock(size_t bytes);  // whether they have a block of their own
     uint32_t keep(std::string_view bytes);
     void packIfWasteful();
 
@@ -196,7 +203,7 @@ private:
     MappedTable<Stored> stored_;
     std::vector<uint32_t> free_;
     IdHashSet index_;
-    std::string keyScratch_, titleScratch_;
+    std::string keyScratch_, titleScratch_, joinScratch_;
     std::vector<std::unique_ptr<char[]>> blocks_;
     uint32_t at_ = 0;  // the free bytes of the last block
     size_t left_ = 0;

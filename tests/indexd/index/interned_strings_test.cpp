@@ -30,12 +30,15 @@ bool Stays(int i) {
 TEST(InternedStrings, ValuesReadAsTheyCameAfterMostHaveGoneAndTheRestArePacked) {
     InternedStrings texts(true), numbers(false);
     std::vector<uint32_t> ids, numberIds;
+    const uint32_t empty = texts.acquire("");  // ordered once others are kept after it, as an album's text may be
+    const uint32_t album = texts.acquire("Albumas Ir Daina");
     constexpr int kCount = 100000;
     for (int i = 0; i < kCount; ++i) {
         ids.push_back(texts.acquire(Text(i)));
         if (i % 3 == 0) texts.ordered(ids.back());  // an artist or a song; the others albums
         numberIds.push_back(numbers.acquire(Number(i)));
     }
+    for (const uint32_t id : {empty, album}) texts.ordered(id);
     // A second reference to some: those stay when the first goes.
     for (int i = 0; i < kCount; ++i)
         if (Stays(i)) {
@@ -45,7 +48,7 @@ TEST(InternedStrings, ValuesReadAsTheyCameAfterMostHaveGoneAndTheRestArePacked) 
         texts.release(ids[i]);
         if (!Stays(i)) numbers.release(numberIds[i]);
     }
-    EXPECT_EQ(texts.distinct(), size_t(kCount / 5));
+    EXPECT_EQ(texts.distinct(), size_t(kCount / 5 + 2));
     for (int i = 0; i < kCount; ++i) {
         if (!Stays(i)) continue;
         const InternedStrings::Entry& e = texts[ids[i]];
@@ -65,7 +68,11 @@ TEST(InternedStrings, ValuesReadAsTheyCameAfterMostHaveGoneAndTheRestArePacked) 
         EXPECT_EQ(numbers.text(numberIds[i]), Number(i));
         EXPECT_EQ(numbers.number(numberIds[i]), uint64_t(1000000 + i));
     }
-    EXPECT_EQ(texts.distinct(), size_t(kCount / 5));
+    EXPECT_EQ(texts.distinct(), size_t(kCount / 5 + 2));
+    EXPECT_EQ(texts[empty].raw, "");
+    EXPECT_EQ(texts.key(empty), AlphabeticalKey(""));
+    EXPECT_EQ(texts[album].raw, "Albumas Ir Daina");
+    EXPECT_EQ(texts.key(album), AlphabeticalKey("Albumas Ir Daina"));
     const uint32_t fresh = texts.acquire("Nauja Daina");
     EXPECT_EQ(texts[fresh].raw, "Nauja Daina");
     std::string room;
@@ -76,6 +83,7 @@ TEST(InternedStrings, ValuesReadAsTheyCameAfterMostHaveGoneAndTheRestArePacked) 
     for (const auto& [text, first] : {std::pair<const char*, char32_t>{"Ąžuolas", U'a'},
                                       {"Šarūnas", U's'},
                                       {"Юрий", U'ю'},
+                                      {"Șerban", U's'},
                                       {"ΏΔΗ", U'ω'},
                                       {"\xDE"
                                        "emyna",
