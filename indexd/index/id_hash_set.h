@@ -6,7 +6,10 @@
 // pile up. The caller hands in the key's hash and how to compare a stored id
 // with the key. An id's slot comes from the half of the hash kept beside it,
 // so that growing the table or shifting ids back reads no key: a table of
-// millions grows without a text read for each.
+// millions grows without a text read for each. The table grows by a
+// quarter (any number of slots, the half-hash scaled to it), not twice: a
+// table that doubles is up to five eighths unused, at a million distinct
+// titles some ten bytes a file more.
 
 #include <cstdint>
 #include <cstring>
@@ -59,7 +62,7 @@ public:
     uint32_t find(uint64_t hash, Equal&& equal) const {
         if (slots_.empty()) return kNone;
         const uint32_t tag = TagOf(hash);
-        for (size_t i = tag & mask_;; i = (i + 1) & mask_) {
+        for (size_t i = home(tag);; i = next(i)) {
             const uint32_t id = IdOf(slots_[i]);
             if (id == kNone) return kNone;
             if (TagOf(slots_[i]) == tag && equal(id)) return id;
@@ -68,14 +71,14 @@ public:
 
     // Asks the cache for the slot where a probe for this hash begins.
     void prefetch(uint64_t hash) const {
-        if (!slots_.empty()) AskCache(&slots_[TagOf(hash) & mask_]);
+        if (!slots_.empty()) AskCache(&slots_[home(TagOf(hash))]);
     }
     // The first stored id whose half-hash agrees (likely the key's), or kNone:
     // what a caller fetches ahead of the probe proper.
     uint32_t likely(uint64_t hash) const {
         if (slots_.empty()) return kNone;
         const uint32_t tag = TagOf(hash);
-        for (size_t i = tag & mask_;; i = (i + 1) & mask_) {
+        for (size_t i = home(tag);; i = next(i)) {
             const uint32_t id = IdOf(slots_[i]);
             if (id == kNone || TagOf(slots_[i]) == tag) return id;
         }
@@ -83,21 +86,21 @@ public:
 
     // Adds an id whose key is not yet stored.
     void insert(uint64_t hash, uint32_t id) {
-        if ((size_ + 1) * 4 > slots_.size() * 3) rebuild(slots_.empty() ? 16 : slots_.size() * 2);
+        if ((size_ + 1) * 4 > slots_.size() * 3) rebuild(Grown(slots_.size()));
         place(uint64_t(TagOf(hash)) << 32 | id);
         ++size_;
     }
 
     // Removes a stored id (its key's hash given).
     void erase(uint64_t hash, uint32_t id) {
-        size_t i = TagOf(hash) & mask_;
-        while (IdOf(slots_[i]) != id) i = (i + 1) & mask_;
+        size_t i = home(TagOf(hash));
+        while (IdOf(slots_[i]) != id) i = next(i);
         slots_[i] = kEmpty;
         --size_;
         // Shift back the ids of the probe run that follows, so every one stays reachable.
-        for (size_t j = (i + 1) & mask_; IdOf(slots_[j]) != kNone; j = (j + 1) & mask_) {
-            const size_t home = TagOf(slots_[j]) & mask_;
-            const bool reachable = i <= j ? (home <= i || home > j) : (home <= i && home > j);
+        for (size_t j = next(i); IdOf(slots_[j]) != kNone; j = next(j)) {
+            const size_t at = home(TagOf(slots_[j]));
+            const bool reachable = i <= j ? (at <= i || at > j) : (at <= i && at > j);
             if (reachable) {
                 slots_[i] = slots_[j];
                 slots_[j] = kEmpty;
@@ -109,7 +112,7 @@ public:
     // Room for this many ids in all without growing on the way.
     void reserve(size_t ids) {
         size_t slots = slots_.size();
-        while (ids * 4 > slots * 3) slots = slots ? slots * 2 : 16;
+        while (ids * 4 > slots * 3) slots = Grown(slots);
         if (slots > slots_.size()) rebuild(slots);
     }
 
@@ -117,7 +120,6 @@ public:
         slots_.clear();
         slots_.shrink_to_fit();
         size_ = 0;
-        mask_ = 0;
     }
 
     template <class Each>
@@ -127,18 +129,21 @@ public:
     }
 
 private:
-    // The ids placed again in a table of `slots` (a power of two).
+    static size_t Grown(size_t slots) { return slots ? slots + slots / 4 : 16; }
+    // Where the probe for a half-hash begins, and the slot after one.
+    size_t home(uint32_t tag) const { return static_cast<size_t>((uint64_t{tag} * slots_.size()) >> 32); }
+    size_t next(size_t i) const { return i + 1 == slots_.size() ? 0 : i + 1; }
+    // The ids placed again in a table of `slots`.
     void rebuild(size_t slots) {
         std::vector<uint64_t, LargePages<uint64_t>> old;
         old.swap(slots_);
         slots_.assign(slots, kEmpty);
-        mask_ = slots_.size() - 1;
         for (uint64_t slot : old)
             if (IdOf(slot) != kNone) place(slot);
     }
     void place(uint64_t slot) {
-        size_t i = TagOf(slot) & mask_;
-        while (IdOf(slots_[i]) != kNone) i = (i + 1) & mask_;
+        size_t i = home(TagOf(slot));
+        while (IdOf(slots_[i]) != kNone) i = next(i);
         slots_[i] = slot;
     }
     static uint32_t TagOf(uint64_t hashOrSlot) { return static_cast<uint32_t>(hashOrSlot >> 32); }
@@ -147,5 +152,4 @@ private:
 
     std::vector<uint64_t, LargePages<uint64_t>> slots_;
     size_t size_ = 0;
-    size_t mask_ = 0;
 };
