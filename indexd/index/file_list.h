@@ -56,7 +56,9 @@ public:
         return data()[size_ - 1];
     }
     // Where the next id appended goes: a caller appending to many lists asks
-    // the cache for it ahead.
+    // the cache for it ahead, after the list's first word (head), which
+    // says where a packed list's or a bitmap's end is.
+    const void* head() const { return inPlace() ? static_cast<const void*>(this) : held_.block; }
     const void* tail() const {
         if (isBitmap()) return held_.block + held_.block[0];
         if (isPacked()) return LowsOf(held_.block) + size_;

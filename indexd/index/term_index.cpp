@@ -200,7 +200,8 @@ void TermIndex::add(const std::vector<FileTerms>& files, const std::vector<uint3
         if (o.edges) noteEdges(foundTerms[i], o.edges);
     }
     // Then every file's terms, known and found, are appended to, the lists
-    // again asked for ahead: first where each list is, then its end.
+    // again asked for ahead: first where each list is, then its first word
+    // (a packed list or a bitmap finds its end from it), then its end.
     struct Posting {
         uint32_t term, file;
     };
@@ -213,10 +214,9 @@ void TermIndex::add(const std::vector<FileTerms>& files, const std::vector<uint3
     }
     const size_t n = postings.size();
     for (size_t i = 0; i < n; ++i) {
-        if (i + 2 * kStep < n) __builtin_prefetch(&files_[postings[i + 2 * kStep].term]);
-        if (i + kStep < n) {
-            __builtin_prefetch(files_[postings[i + kStep].term].tail());
-        }
+        if (i + 3 * kStep < n) __builtin_prefetch(&files_[postings[i + 3 * kStep].term]);
+        if (i + 2 * kStep < n) __builtin_prefetch(files_[postings[i + 2 * kStep].term].head());
+        if (i + kStep < n) __builtin_prefetch(files_[postings[i + kStep].term].tail());
         const Posting& p = postings[i];
         FileList& list = files_[p.term];
         // A term twice in one file is listed once: the file's ids arrive together.
