@@ -23,6 +23,7 @@
 #include "search/search_answer_watch.h"
 #include "session/block_receiver.h"
 #include "session/line_reader.h"
+#include "transfers/request_in_flight.h"
 
 class TDialogs;
 class TPerson;
@@ -245,6 +246,8 @@ public:
     void ReplaceTransferEngines();
 
     std::vector<std::string> requestQueue;
+    // The line sent from the queue and not answered yet.
+    TRequestInFlight requestInFlight;
     std::unique_ptr<TMyDownloadPool> downloadPool;
     std::unique_ptr<TMyUploadPool> uploadPool;
 

@@ -62,6 +62,7 @@ void TMainForm::HandleSessionBlock(const std::string& block) {
             break;
         case rsFileRequest:  // the answer's content does not matter
             requestState = rsIdle;
+            requestInFlight.Answered();
             SendMp3Request.start();
             downloadLabel.setText(Tr("mp3 request is succesfully sent"));
             break;

@@ -24,6 +24,10 @@ void TMainForm::MyClientSessionClosed(TWSocket*, int) {
     CleanupQueryButtonClick();
 
     requestState = rsBanner;
+    // A request line without its answer is sent again, first, in the next
+    // session; the timer waits for that session to be idle.
+    requestInFlight.SessionClosed();
+    SendMp3Request.start();
     SetSearchControlsEnabled(false);
     if (!serverAddress.empty()) ConnectTimer.start();
 }

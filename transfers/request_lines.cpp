@@ -98,14 +98,14 @@ void TMainForm::downloadButton1Click() {
 }
 
 void TMainForm::SendMp3RequestTimer() {
-    if (requestState != rsIdle || requestQueue.empty()) return;
+    // Idle without a connection (a forgotten server): the line would get no
+    // answer and no session close to hand it back.
+    if (requestState != rsIdle || MyClient.State() != wsConnected || !requestInFlight.HasLineToSend(requestQueue))
+        return;
     SendMp3Request.stop();
     downloadLabel.setText(Tr("Sending mp3 request..."));
     requestState = rsFileRequest;
-    // Newest first.
-    const std::string line = requestQueue.back();
-    requestQueue.pop_back();
-    SendLine(line);
+    SendLine(requestInFlight.TakeNext(requestQueue));
 }
 
 void TMainForm::UploadListRefreshTimer() {

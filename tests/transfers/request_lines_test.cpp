@@ -140,7 +140,10 @@ TEST_F(RequestLines, QueuedRequestsGoOutOneAtATimeNewestFirst) {
 struct RequestOrderCase {
     const char* name;
     // "download F" (the result row of F), "cancel F" (its download row),
-    // "send" (every queued line, one per answer).
+    // "send" (every queued line, one per answer), "send held" (one line,
+    // whose answer does not come), "drop" (the server closes the session;
+    // the client logs in again and the server's download list brings a.mp3
+    // back, as a server that recorded the held request would).
     std::vector<std::string> steps;
     std::vector<std::string> heard;  // "INSERT F" / "DELETE F", in order
 };
@@ -164,8 +167,26 @@ TEST_P(RequestOrder, TheServerHearsEachRequestsLinesInTheOrderTheyWereMade) {
         } else if (step.rfind("cancel ", 0) == 0) {
             select(downloads(), file);
             form->CancelDownloadButtonClick();
+        } else if (step == "send held") {
+            server->configure([](S::Script& s) { s.requestAnswer = std::nullopt; });
+            const size_t heardBefore = server->lines(S::Session).size();
+            form->SendMp3RequestTimer();
+            ASSERT_EQ(form->requestState, 6);
+            ASSERT_TRUE(WaitUntil([&] { return server->lines(S::Session).size() > heardBefore; }));
+        } else if (step == "drop") {
+            server->drop(S::Session);
+            ASSERT_TRUE(WaitUntil([&] { return form->MyClient.State() != wsConnected; }));
+            // Only now: the server might still answer the held line by a new script.
+            server->configure([&](S::Script& s) {
+                s.requestAnswer = "REQUEST OK";
+                s.downloadList = address + ":a.mp3:100:jonas\r\n";
+            });
+            EXPECT_TRUE(form->SendMp3Request.isActive());
+            form->SendMp3Request.stop();  // the steps send by hand
+            ASSERT_TRUE(ConnectAndLogIn(*form, *server));
+            form->UploadListRefresh.stop();
         } else {
-            while (!form->requestQueue.empty()) {
+            while (form->requestInFlight.HasLineToSend(form->requestQueue)) {
                 form->SendMp3RequestTimer();
                 ASSERT_TRUE(WaitUntil([&] { return form->requestState == -1; }));
                 form->SendMp3Request.stop();
@@ -198,7 +219,22 @@ INSTANTIATE_TEST_SUITE_P(
                          {"INSERT a.mp3", "DELETE a.mp3"}},
         RequestOrderCase{"RequestedAgainBeforeTheCancelLeftComesAfterIt",
                          {"download a.mp3", "send", "cancel a.mp3", "download a.mp3", "download b.mp3", "send"},
-                         {"INSERT a.mp3", "INSERT b.mp3", "DELETE a.mp3", "INSERT a.mp3"}}),
+                         {"INSERT a.mp3", "INSERT b.mp3", "DELETE a.mp3", "INSERT a.mp3"}},
+        // A line whose answer a closed session cut off is sent again, before
+        // everything queued meanwhile; the server may have it already, so a
+        // cancel never takes it back unheard.
+        RequestOrderCase{"UnansweredIsSentAgainFirstAfterTheNextLogin",
+                         {"download a.mp3", "download b.mp3", "send held", "drop", "send"},
+                         {"INSERT b.mp3", "INSERT b.mp3", "INSERT a.mp3"}},
+        RequestOrderCase{"CancelWhileUnansweredFollowsTheResentRequest",
+                         {"download a.mp3", "send held", "cancel a.mp3", "drop", "send"},
+                         {"INSERT a.mp3", "INSERT a.mp3", "DELETE a.mp3"}},
+        RequestOrderCase{"CancelAfterTheDropStillReachesTheServer",
+                         {"download a.mp3", "send held", "drop", "cancel a.mp3", "send"},
+                         {"INSERT a.mp3", "INSERT a.mp3", "DELETE a.mp3"}},
+        RequestOrderCase{"RequestedAgainWhileUnansweredComesAfterTheCancel",
+                         {"download a.mp3", "send held", "cancel a.mp3", "download a.mp3", "drop", "send"},
+                         {"INSERT a.mp3", "INSERT a.mp3", "DELETE a.mp3", "INSERT a.mp3"}}),
     [](const ::testing::TestParamInfo<RequestOrderCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RequestLines, TheUploadListIsAskedForOnlyWhenTheSessionIsIdle) {
@@ -267,6 +303,87 @@ TEST_F(RequestLines, TheTransferButtonsActOnEverySelectedDownload) {
     form->PauseDownloadButtonClick();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "Unable to stop download. Download Id not found: -1 Pool Id is: Null");
+}
+
+// However the session ends while a request line awaits its answer, the
+// line is the client's still: after the next login it goes out again, by
+// the timer alone, and the lines queued meanwhile follow it.
+struct CutOffCase {
+    const char* name;
+    std::string reply;  // what the server says on the request line; empty: it closes the connection
+};
+
+void PrintTo(const CutOffCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CutOffRequest : public RequestLines, public ::testing::WithParamInterface<CutOffCase> {};
+
+TEST_P(CutOffRequest, TheLineIsSentAgainAfterTheNextLoginAndTheQueueGoesOn) {
+    const std::string rows = address + "|jonas|A|S|Al|2001|128|100|NULL|a.mp3\r\n" + address +
+                             "|ona|A|S|Al|2001|128|200|NULL|b.mp3\r\n" + address +
+                             "|jonas|A|S|Al|2001|128|300|NULL|c.mp3\r\n";
+    results(rows);
+    ASSERT_TRUE(ConnectAndLogIn(*form, *server));
+    form->UploadListRefresh.stop();
+    press(0);
+    press(1);
+    server->configure([](S::Script& s) { s.requestAnswer = std::nullopt; });
+    form->SendMp3RequestTimer();
+    ASSERT_TRUE(server->waitForLine(S::Session, "230 REQUEST\\|INSERT\\|petras\\|ona\\|b.mp3\\|.*"));
+
+    if (GetParam().reply.empty())
+        server->drop(S::Session);
+    else
+        server->sendLine(S::Session, GetParam().reply);
+    ASSERT_TRUE(WaitUntil([&] { return form->MyClient.State() != wsConnected && form->requestState == 0; }));
+    EXPECT_EQ(form->downloadLabel.Text(), "Not Connected");
+    results(rows);  // the close emptied the result list
+    press(2);       // queued while no session is up
+
+    server->clearReceived();
+    server->configure([](S::Script& s) { s.requestAnswer = "REQUEST OK"; });
+    ASSERT_TRUE(ConnectAndLogIn(*form, *server));
+    const auto requests = [&] {
+        std::vector<std::string> heard;
+        for (const std::string& line : server->lines(S::Session))
+            if (line.rfind("230 REQUEST|", 0) == 0) heard.push_back(line);
+        return heard;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return requests().size() >= 3 && form->requestState == -1; }, 20000));
+    EXPECT_EQ(requests(),
+              (std::vector<std::string>{insertLine("ona", "b.mp3", "200"), insertLine("jonas", "c.mp3", "300"),
+                                        insertLine("jonas", "a.mp3", "100")}));
+    EXPECT_TRUE(form->requestQueue.empty());
+    EXPECT_FALSE(form->requestInFlight.HasLineToSend(form->requestQueue));
+    EXPECT_EQ(form->downloadLabel.Text(), "mp3 request is succesfully sent");
+    EXPECT_TRUE(form->SendMp3Request.isActive());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CutOffRequest,
+                         ::testing::Values(CutOffCase{"ConnectionClosed", ""},
+                                           CutOffCase{"ServerBusy", "402 Server is busy"},
+                                           CutOffCase{"TimedOut", "401"}),
+                         [](const ::testing::TestParamInfo<CutOffCase>& info) { return std::string(info.param.name); });
+
+// A fatal answer forgets the server and leaves the session idle with no
+// connection: a queued line must wait for the next server, not go nowhere.
+TEST_F(RequestLines, AQueuedLineWaitsForTheNextServerAfterAFatalAnswer) {
+    results(address + "|jonas|A|S|Al|2001|128|100|NULL|a.mp3\r\n");
+    ASSERT_TRUE(ConnectAndLogIn(*form, *server));
+    form->UploadListRefresh.stop();
+    press(0);
+    server->sendLine(S::Session, "404 Maintenance tonight");
+    ASSERT_TRUE(WaitUntil([&] { return form->MyClient.State() != wsConnected && form->serverAddress.empty(); }));
+    ASSERT_EQ(form->requestState, -1);
+    form->SendMp3RequestTimer();
+    EXPECT_EQ(form->requestQueue, (std::vector<std::string>{insertLine("jonas", "a.mp3", "100")}));
+    EXPECT_EQ(form->requestState, -1);
+
+    server->clearReceived();
+    ASSERT_TRUE(ConnectAndLogIn(*form, *server));  // the user picks a server again
+    ASSERT_TRUE(server->waitForLine(S::Session, "230 REQUEST\\|INSERT\\|petras\\|jonas\\|a.mp3\\|.*"));
+    EXPECT_TRUE(form->requestQueue.empty());
 }
 
 }  // namespace
