@@ -87,9 +87,9 @@ private:
     // (eight were too few for names that begin alike: "the", a long word).
     // A key holds no zero byte, so one shorter than sixteen bytes lies here
     // whole, and its last byte tells: two such that are equal belong to
-    // texts alike in the order. Two texts with equal longer ones are known
-    // alike by their forms (interned_strings.h) where those are one, else
-    // only by their keys.
+    // texts alike in the order. Two texts with equal longer ones are alike
+    // exactly when their forms (interned_strings.h) are one; texts of two
+    // forms are ordered by their whole keys.
     struct TextKey {
         uint64_t high, low;
         bool whole() const { return (low & 0xff) == 0; }

@@ -75,6 +75,7 @@ bool InternedStrings::letGo(uint32_t id, uint32_t& next) {
     garbage_ += e.rawLength;
     if (e.hasKey) {
         garbage_ += key(e).size() + 1;
+        if (!e.hasTwin) forms_.erase(HashBytes(key(e)), id);
         if (e.hasTwin) {
             next = formOf(e, id);
             garbage_ += sizeof next;
@@ -87,26 +88,22 @@ bool InternedStrings::letGo(uint32_t id, uint32_t& next) {
 }
 
 InternedStrings::Order InternedStrings::ordered(uint32_t id) {
-    if (!stored_[id].hasKey) order(id, true);
+    if (!stored_[id].hasKey) order(id);
     const Stored& e = stored_[id];
     return {BytesAt(blocks_, KeyAt(e)), formOf(e, id)};
 }
 
-void InternedStrings::order(uint32_t id, bool twinned) {
-    // The value as a title, if that is another value held, with its key.
-    uint32_t other = IdHashSet::kNone;
-    if (twinned) {
-        AsTitleInto(raw(stored_[id]), titleScratch_);
-        if (titleScratch_ != raw(stored_[id]))
-            other = index_.find(HashBytes(titleScratch_), [&](uint32_t e) { return raw(stored_[e]) == titleScratch_; });
-    }
-    if (other != IdHashSet::kNone && !stored_[other].hasKey) order(other, false);
+void InternedStrings::order(uint32_t id) {
+    // The form of a value alike in the order that is held, if any; else
+    // this one is a form, found by its key from now on.
     AlphabeticalKeyInto(raw(stored_[id]), keyScratch_);
-    uint32_t twin = IdHashSet::kNone;
-    if (other != IdHashSet::kNone && key(stored_[other]) == keyScratch_) {
-        twin = formOf(stored_[other], other);
+    const uint64_t keyHash = HashBytes(keyScratch_);
+    const uint32_t twin = forms_.find(keyHash, [&](uint32_t e) { return key(stored_[e]) == keyScratch_; });
+    if (twin != IdHashSet::kNone) {
         ++stored_[twin].refs;
         keyScratch_.insert(0, reinterpret_cast<const char*>(&twin), sizeof twin);
+    } else {
+        forms_.insert(keyHash, id);
     }
     keyScratch_.push_back('\0');
     // After the text where that is the last kept and the key fits in its

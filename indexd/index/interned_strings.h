@@ -10,13 +10,15 @@
 // its words, once each). Once asked for (artists and songs, not
 // albums), it keeps its alphabetical key (text/alphabetical_order.h) and
 // its form, by which the order knows two values alike without reading
-// their keys: its own id, or, where the value as a title (the way most
-// tags are typed) is another value held with the same key, that one's
-// form, which its values then keep held. So the texts typed in capitals,
-// in small letters or in another code page mostly share a form with their
-// title; where not, only the keys tell. (A table of the values by their
-// keys, which would find every alike one, was some thirty bytes a file at
-// millions of distinct titles.) A number value keeps what it reads as.
+// their keys: the first value alike that was ordered and is still held,
+// found in a table of the forms by their keys, which its values then keep
+// held (or its own id, where none is). So two values ordered have one form
+// exactly when they are alike: the texts typed in capitals, in small
+// letters or in another code page share one. (Forms found only as a value's
+// title left the order reading both keys of alike texts typed before their
+// title came, some thousand times in a batch of a thousand usual files; the
+// table is some twenty bytes a file at a million distinct titles.) A
+// number value keeps what it reads as.
 //
 // The texts lie one after another in blocks of their own (no allocation of
 // each), packed again once half their bytes are those of values no longer
@@ -190,8 +192,8 @@ private:
         return twin;
     }
     char32_t farFirstChar(const Stored& e) const;
-    // Gives a value its key, and its form when `twinned` (else its own).
-    void order(uint32_t id, bool twinned);
+    // Gives a value its key, and its form.
+    void order(uint32_t id);
     // Takes a reference away; whether that was the last (the form it held then in next, else kNone).
     bool letGo(uint32_t id, uint32_t& next);
     // Keeps the bytes; where they are kept.
@@ -203,7 +205,8 @@ private:
     MappedTable<Stored> stored_;
     std::vector<uint32_t> free_;
     IdHashSet index_;
-    std::string keyScratch_, titleScratch_, joinScratch_;
+    IdHashSet forms_;  // the values ordered that are forms, by their keys
+    std::string keyScratch_, joinScratch_;
     std::vector<std::unique_ptr<char[]>> blocks_;
     uint32_t at_ = 0;  // the free bytes of the last block
     size_t left_ = 0;

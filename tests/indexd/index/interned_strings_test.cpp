@@ -156,6 +156,39 @@ TEST(InternedStrings, TextsTypedInAnotherCaseOrCodePageShareTheirTitlesFormWhile
     EXPECT_EQ(texts.ordered(again).key, titleKey);
 }
 
+// Alike texts share a form whichever of them came first, their title or
+// none: the first one ordered; a text the order tells apart keeps its own.
+TEST(InternedStrings, AlikeTextsShareTheFormOfTheFirstOrderedWhetherOrNotTheirTitleIsHeld) {
+    struct Case {
+        std::vector<std::string> alike;  // in the order they come, the first one's form for all
+    };
+    const std::vector<Case> cases = {
+        {{"ŽALVARINIS VAKARAS", "žalvarinis vakaras", "Žalvarinis Vakaras"}},
+        {{"tuko kogykamo mix", "TUKO KOGYKAMO MIX", "Tuko Kogykamo Mix"}},
+        {{"Šulva Night The ų", "Šulva night the ų", "ŠULVA NIGHT THE Ų",
+          "\xD0"
+          "ulva Night The \xF8"}},  // (the first in Windows-1257)
+    };
+    for (const Case& c : cases) {
+        InternedStrings texts(true);
+        const uint32_t apart = texts.acquire("Zalvarinis Vakaras");  // Z is not Ž in the order
+        EXPECT_EQ(texts.ordered(apart).form, apart);
+        std::vector<uint32_t> ids;
+        for (const std::string& text : c.alike) ids.push_back(texts.acquire(text));
+        for (const uint32_t id : ids) {
+            EXPECT_EQ(texts.ordered(id).form, ids.front()) << c.alike.front();
+            EXPECT_EQ(texts.ordered(id).key, AlphabeticalKey(c.alike.front()));
+        }
+        // The first goes with the last of them; one alike that comes then is a form of its own.
+        std::vector<uint32_t> gone;
+        for (const uint32_t id : ids) texts.release(id, [&](uint32_t g) { gone.push_back(g); });
+        EXPECT_EQ(gone.size(), ids.size());
+        const uint32_t again = texts.acquire(c.alike.back());
+        EXPECT_EQ(texts.ordered(again).form, again);
+        EXPECT_EQ(texts.ordered(apart).form, apart);
+    }
+}
+
 }  // namespace
 
 namespace {
