@@ -38,6 +38,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -204,13 +205,20 @@ void Measure(size_t users, size_t listsPerUser, size_t filesPerList, size_t inFl
                     kinds[kind], cpu.front(), cpu.back(), Shown(Of(ms)).c_str(), double(bytes) / double(ms.size()));
     }
     std::vector<double> requestMs, uploadMs, downloadMs;
+    // The owner each requested name travels from: a name another owner's
+    // request holds waits in the lists (one file of a name on the FTP server
+    // at a time), so such a pair is not asked.
+    std::unordered_map<std::string, std::string> travelling;
     monitor.phase(kAsking);
     for (int i = 0; i < kRequests; ++i) {
         const size_t from = anyone(), to = anyone();
         if (from == to) continue;
         UserSwarm::User& requester = swarm.users[from];
         UserSwarm::User& owner = swarm.users[to];
-        const SharedFile& f = sample[to * listsPerUser];
+        // Users are listed as their logins end, not in the order they came:
+        // the owner's lists are found by its name ("user" and its number).
+        const SharedFile& f = sample[std::stoul(owner.name.substr(4)) * listsPerUser];
+        if (travelling.emplace(f.file, owner.name).first->second != owner.name) continue;
         auto start = Clock::now();
         std::string said = requester.session
                                .exchange("230 REQUEST|INSERT|" + requester.name + "|" + owner.name + "|" + f.file +
@@ -221,7 +229,8 @@ void Measure(size_t users, size_t listsPerUser, size_t filesPerList, size_t inFl
         start = Clock::now();
         said = owner.session.exchange("230 UPLOADLIST\n").content();
         uploadMs.push_back(Ms(Clock::now() - start));
-        if (said.find(f.file) == std::string::npos) WireSocket::Fail("the upload list lacks the request");
+        if (said.find(f.file) == std::string::npos)
+            WireSocket::Fail(("the upload list lacks the request for " + f.file + ": " + said.substr(0, 300)).c_str());
         start = Clock::now();
         requester.session.exchange("230 DOWNLOADLIST\n");
         downloadMs.push_back(Ms(Clock::now() - start));
