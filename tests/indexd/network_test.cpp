@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "running_index_server.h"
 #include "support/cuttable_relay.h"
@@ -74,15 +77,9 @@ protected:
             ASSERT_TRUE(
                 WaitUntil([&] { return Count(HttpGet(address(i), "/pelkor/servlist.txt"), '\n') == 3 * n; }, 20000))
                 << HttpGet(address(i), "/pelkor/servlist.txt");
-            // Linked with every other one.
-            ASSERT_TRUE(WaitUntil(
-                [&] {
-                    size_t links = 0;
-                    for (const std::string& line : frontEnd(i).log())
-                        if (line.find("network: linked with") != std::string::npos) ++links;
-                    return links >= n - 1;
-                },
-                20000));
+            // Linked with every other one now: a link that replaced another
+            // is logged again, and one may be gone since.
+            ASSERT_TRUE(WaitUntil([&] { return LinkedPeers(frontEnd(i).log()) == n - 1; }, 20000));
         }
     }
     std::unique_ptr<WireClient> loggedIn(size_t i, const std::string& name, const std::string& password = "pw") {
@@ -91,6 +88,19 @@ protected:
         return c;
     }
     bool logged(size_t i, const std::string& text) { return frontEnd(i).logged(text); }
+    // The front ends a log says this one is linked with at its end.
+    static size_t LinkedPeers(const std::vector<std::string>& log) {
+        static const std::string kLinked = "network: linked with ", kGone = "network: the link with ";
+        std::set<std::string> up;
+        for (const std::string& line : log) {
+            if (size_t at = line.find(kLinked); at != std::string::npos) up.insert(line.substr(at + kLinked.size()));
+            if (size_t at = line.find(kGone); at != std::string::npos) {
+                const std::string rest = line.substr(at + kGone.size());
+                up.erase(rest.substr(0, rest.find(" is gone")));
+            }
+        }
+        return up.size();
+    }
     static size_t Count(const std::string& text, char c) {
         return static_cast<size_t>(std::count(text.begin(), text.end(), c));
     }
