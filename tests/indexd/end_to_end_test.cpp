@@ -3,6 +3,7 @@
 // second finds a file of the first, takes it, and receives it whole; the
 // fulfilled request leaves the server.
 
+#include "console_node.h"
 #include "indexd/store/store.h"
 #include "server_fixture.h"
 #include "support/file_size_limit.h"
@@ -15,23 +16,6 @@
 namespace {
 
 using EndToEnd = IndexServerTest;
-
-// A program folder with a profile and a music folder.
-std::unique_ptr<Sandbox> UserFolder(const std::string& profile) {
-    auto box = std::make_unique<Sandbox>();
-    box->write("Temp/person.txt", profile);
-    box->mkdir("music");
-    return box;
-}
-
-std::unique_ptr<ProgramProcess> Console(const Sandbox& box, const std::string& address) {
-    return std::make_unique<ProgramProcess>(
-        ProgramProcess::Built("sondrel"), std::vector<std::string>{"--headless"}, box.folder(),
-        std::map<std::string, std::string>{
-            {"SONDREL_SERVER_INDEX_URL", "http://" + address + ":8080/pelkor/servlist.txt"},
-            {"SONDREL_CHAT_URL", "http://" + address + ":8080/kelmo/index-js.html"},
-            {"SONDREL_DRIVES", "C=" + box.path("music")}});
-}
 
 TEST_F(EndToEnd, TheSecondUserFindsAFileOfTheFirstAndReceivesItWhole) {
     sandbox.mkdir("ftp");

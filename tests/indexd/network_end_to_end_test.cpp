@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "console_node.h"
 #include "running_index_server.h"
 #include "support/ftp_server.h"
 #include "support/loopback.h"
@@ -17,24 +18,6 @@
 #include "support/wait.h"
 
 namespace {
-
-std::unique_ptr<Sandbox> UserFolder(const std::string& profile) {
-    auto box = std::make_unique<Sandbox>();
-    box->write("Temp/person.txt", profile);
-    box->mkdir("music");
-    return box;
-}
-
-// A console program logged in to the front end at `address`.
-std::unique_ptr<ProgramProcess> Console(const Sandbox& box, const std::string& address) {
-    return std::make_unique<ProgramProcess>(
-        ProgramProcess::Built("sondrel"), std::vector<std::string>{"--headless"}, box.folder(),
-        std::map<std::string, std::string>{
-            {"SONDREL_SERVER_INDEX_URL", "http://" + address + ":8080/pelkor/servlist.txt"},
-            {"SONDREL_CHAT_URL", "http://" + address + ":8080/kelmo/index-js.html"},
-            {"SONDREL_SERVER", address},
-            {"SONDREL_DRIVES", "C=" + box.path("music")}});
-}
 
 TEST(NetworkEndToEnd, AnAccountFromOneFrontEndLogsInOnAnotherAndAFileTravelsBetweenThem) {
     PostgresServer pg;
@@ -59,7 +42,7 @@ TEST(NetworkEndToEnd, AnAccountFromOneFrontEndLogsInOnAnotherAndAFileTravelsBetw
     // The requester's account is made on B and used on A.
     auto requesterBox = UserFolder("petras\npetras@example.org\npetras-pw\nVilnius\n1\n");
     {
-        auto first = Console(*requesterBox, b);
+        auto first = Console(*requesterBox, b, {{"SONDREL_SERVER", b}});
         ASSERT_TRUE(first->waitForStderr("download list received", 60000)) << first->err();
         first->write("quit\n");
         EXPECT_EQ(first->waitForExit(), 0);
@@ -73,8 +56,8 @@ TEST(NetworkEndToEnd, AnAccountFromOneFrontEndLogsInOnAnotherAndAFileTravelsBetw
     const std::string content = ownerBox->read("music/" + file);
     ASSERT_FALSE(content.empty());
 
-    auto owner = Console(*ownerBox, b);
-    auto requester = Console(*requesterBox, a);
+    auto owner = Console(*ownerBox, b, {{"SONDREL_SERVER", b}});
+    auto requester = Console(*requesterBox, a, {{"SONDREL_SERVER", a}});
     ASSERT_TRUE(WaitUntil([&] { return frontEnds[1]->logged("jonas shares"); }, 60000)) << owner->err();
     ASSERT_TRUE(requester->waitForStderr("download list received", 60000)) << requester->err();
     EXPECT_TRUE(frontEnds[0]->logged("petras logged in"));
