@@ -270,12 +270,7 @@ bool PostgresStore::deleteRequest(const std::string& requester, const std::strin
 }
 
 std::vector<FileRequest> PostgresStore::requests(const std::string& statement, const std::string& key) {
-    std::vector<FileRequest> list;
-    std::optional<PgResult> r = run(statement, {&key});
-    if (!r || r->columns() < 5) return list;
-    for (int i = 0; i < r->rows(); ++i)
-        list.push_back({r->text(i, 0), r->text(i, 1), r->text(i, 2), r->text(i, 3), r->text(i, 4)});
-    return list;
+    return rows(statement, {&key});
 }
 
 std::vector<FileRequest> PostgresStore::requestsBy(const std::string& requester) {
