@@ -144,8 +144,6 @@ public:
         return IsNumber(id) ? id & ~kNumberId : searchable_ ? kNoNumber : Wide(stored_[id]);
     }
     size_t distinct() const { return index_.size(); }
-    // Every id of a stored value is below this.
-    size_t idBound() const { return stored_.size(); }
 
 private:
     // An entry: its texts by their place in the blocks (kept); a value
