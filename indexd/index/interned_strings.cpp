@@ -75,10 +75,11 @@ bool InternedStrings::letGo(uint32_t id, uint32_t& next) {
     garbage_ += e.rawLength;
     if (e.hasKey) {
         garbage_ += key(e).size() + 1;
-        if (!e.hasTwin) forms_.erase(HashBytes(key(e)), id);
         if (e.hasTwin) {
             next = formOf(e, id);
             garbage_ += sizeof next;
+        } else {
+            forms_.erase(HashBytes(key(e)), id);
         }
     }
     e = Stored{};
