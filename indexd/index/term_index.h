@@ -31,7 +31,7 @@
 #include "indexd/index/file_list.h"
 #include "indexd/index/gram_terms.h"
 #include "indexd/index/id_hash_set.h"
-#include "indexd/memory/small_blocks.h"
+#include "indexd/memory/large_pages.h"
 
 class TermIndex {
 public:
