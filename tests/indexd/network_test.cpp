@@ -383,6 +383,10 @@ TEST_F(Network, PasswordGuessesSpreadOverFrontEndsAreSlowedAsOnOne) {
         EXPECT_EQ(guess.logIn("jonas", "guess" + std::to_string(i)).value_or("(none)"), "USER DENIED wrong password")
             << i;
     }
+    // Each front end writes its failures to the database off its loop: the
+    // other one counts the last only once it is there.
+    const std::string failures = "SELECT failures FROM login_failures WHERE account = 'JONAS'";
+    ASSERT_TRUE(WaitUntil([&] { return pg.sql(failures) == "8"; }, 10000)) << pg.sql(failures);
     // The next guess is not checked, on either front end.
     for (size_t i = 0; i < 2; ++i) {
         WireClient guess(address(i), 1500, TestLoopbackAddress(30 + static_cast<int>(i)));
@@ -392,7 +396,7 @@ TEST_F(Network, PasswordGuessesSpreadOverFrontEndsAreSlowedAsOnOne) {
             << answer;
         EXPECT_TRUE(logged(i, "too many failed logins"));
     }
-    EXPECT_EQ(pg.sql("SELECT failures FROM login_failures WHERE account = 'JONAS'"), "8");
+    EXPECT_EQ(pg.sql(failures), "8");
 }
 
 // A front end that answers nonsense or nothing on its link: a line in the
